@@ -20,11 +20,6 @@ constexpr int textPadding = 3;
 
 using RowKind = BandedTableView::Row::Kind;
 
-QFontMetrics metricsOf(const GridLook& look)
-{
-    return QFontMetrics(look.font());
-}
-
 void paintTriangle(QPainter& painter, const QRect& box, bool down, const QColor& color)
 {
     const QPointF c = QRectF(box).center();
@@ -63,6 +58,7 @@ BandedGrid::BandedGrid(BandedTableView& view, QWidget* parent)
         viewport()->update();
     });
     connect(&m_view, &BandedTableView::layoutChanged, this, [this] {
+        looksChanged();
         updateScrollBars();
         viewport()->update();
     });
@@ -81,22 +77,34 @@ BandedGrid::BandedGrid(BandedTableView& view, QWidget* parent)
 
 BandedGrid::~BandedGrid() = default;
 
+// The heights of the grid's parts follow from its looks; they are measured
+// once and kept until a look changes.
 GridGeometry::Metrics BandedGrid::metrics() const
 {
+    if (m_metrics)
+        return *m_metrics;
     GridGeometry::Metrics m;
     const GridAppearance& appearance = m_view.appearance();
-    int cellHeight = metricsOf(appearance.content).height();
-    int headerHeight = metricsOf(appearance.bandHeader).height();
+    auto height = [this](const GridLook& look) { return m_fonts.metrics(look).height(); };
+    int cellHeight = height(appearance.content);
+    int headerHeight = height(appearance.bandHeader);
     for (const GridColumn& column : m_view.layout().columns()) {
-        cellHeight = std::max(cellHeight, metricsOf(column.contentLook).height());
-        headerHeight = std::max(headerHeight, metricsOf(column.headerLook).height());
+        cellHeight = std::max(cellHeight, height(column.contentLook));
+        headerHeight = std::max(headerHeight, height(column.headerLook));
     }
     m.lineHeight = cellHeight + 4;
-    m.bandHeaderHeight = metricsOf(appearance.bandHeader).height() + 6;
+    m.bandHeaderHeight = height(appearance.bandHeader) + 6;
     m.columnHeaderHeight = headerHeight + 6;
-    m.groupRowHeight = metricsOf(appearance.groupRow).height() + 8;
-    m.groupByBoxHeight = metricsOf(appearance.bandHeader).height() * 2 + 14;
+    m.groupRowHeight = height(appearance.groupRow) + 8;
+    m.groupByBoxHeight = height(appearance.bandHeader) * 2 + 14;
+    m_metrics = m;
     return m;
+}
+
+void BandedGrid::looksChanged()
+{
+    m_metrics.reset();
+    m_fonts = GridFonts();
 }
 
 GridGeometry BandedGrid::gridGeometry() const
@@ -116,9 +124,16 @@ int BandedGrid::rowHeight(int index) const
     return m_view.row(index).kind == RowKind::Group ? m.groupRowHeight : 2 * m.lineHeight;
 }
 
+int BandedGrid::rowsRoom() const
+{
+    return viewport()->height() - gridGeometry().rowsTop();
+}
+
+// How many rows from the given one fit on screen; at least one. Costs the
+// rows on one screen, wherever they are.
 int BandedGrid::rowsThatFit(int from) const
 {
-    const int room = viewport()->height() - gridGeometry().rowsTop();
+    const int room = rowsRoom();
     int used = 0, count = 0;
     for (int i = from; i < m_view.rowCount(); ++i) {
         used += rowHeight(i);
@@ -129,17 +144,24 @@ int BandedGrid::rowsThatFit(int from) const
     return std::max(count, 1);
 }
 
-// The first row from which the last rows fill the screen.
-int BandedGrid::lastFirstRow() const
+// The first row of the screen whose last row is the given one: as many rows
+// before it as fit, counted back from it.
+int BandedGrid::firstRowEndingAt(int last) const
 {
-    const int room = viewport()->height() - gridGeometry().rowsTop();
-    int used = 0;
-    int first = m_view.rowCount();
+    const int room = rowsRoom();
+    int used = rowHeight(last);
+    int first = last;
     while (first > 0 && used + rowHeight(first - 1) <= room) {
         used += rowHeight(first - 1);
         --first;
     }
-    return std::min(first, std::max(0, m_view.rowCount() - 1));
+    return first;
+}
+
+// The first row from which the last rows fill the screen.
+int BandedGrid::lastFirstRow() const
+{
+    return m_view.rowCount() == 0 ? 0 : firstRowEndingAt(m_view.rowCount() - 1);
 }
 
 void BandedGrid::updateScrollBars()
@@ -180,17 +202,19 @@ void BandedGrid::scrollContentsBy(int, int)
     viewport()->update();
 }
 
+// Scrolls as little as brings the row on screen: to its top when it lies
+// above, else so that it is the last row shown. The cost is that of one
+// screen of rows, however far the row is.
 void BandedGrid::ensureShown(int index)
 {
-    if (index < firstShownRow()) {
+    const int first = firstShownRow();
+    if (index < first) {
         verticalScrollBar()->setValue(index);
         return;
     }
-    int first = firstShownRow();
-    while (first < index && index >= first + rowsThatFit(first))
-        ++first;
-    if (first != firstShownRow())
-        verticalScrollBar()->setValue(first);
+    if (index < first + rowsThatFit(first))
+        return;
+    verticalScrollBar()->setValue(firstRowEndingAt(index));
 }
 
 void BandedGrid::focusRow(int index)
@@ -267,7 +291,7 @@ void BandedGrid::paintCell(QPainter& painter, const QRect& rect, const GridLook&
         return;
     painter.save();
     painter.setClipRect(rect.adjusted(0, 0, -1, -1));
-    painter.setFont(look.font());
+    painter.setFont(m_fonts.font(look));
     painter.setPen(highlight ? colors.color(QPalette::HighlightedText) : look.text.resolve(colors));
     const QRect inner = rect.adjusted(textPadding, 0, -textPadding, -1);
     QString shown = text;
@@ -343,7 +367,7 @@ void BandedGrid::paintHeaders(QPainter& painter, const GridGeometry& geometry) c
 QRect BandedGrid::groupButtonRect(int index) const
 {
     const GridGeometry::Metrics m = metrics();
-    const QFontMetrics font = metricsOf(m_view.appearance().bandHeader);
+    const QFontMetrics& font = m_fonts.metrics(m_view.appearance().bandHeader);
     const int height = font.height() + 6;
     int left = 6;
     for (int k = 0; k < index; ++k) {
@@ -379,7 +403,7 @@ void BandedGrid::paintGroupByBox(QPainter& painter, const GridGeometry& geometry
     const QRect box(0, 0, viewport()->width(), geometry.headerTop());
     painter.fillRect(box, palette().color(QPalette::Dark));
     const GridLook& look = m_view.appearance().bandHeader;
-    painter.setFont(look.font());
+    painter.setFont(m_fonts.font(look));
     if (m_view.groupedColumns().empty()) {
         painter.setPen(palette().color(QPalette::Light));
         painter.drawText(box.adjusted(8, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
@@ -434,7 +458,7 @@ void BandedGrid::paintRows(QPainter& painter, const GridGeometry& geometry) cons
     const int count = m_view.rowCount();
     if (count == 0) {
         painter.setPen(palette().color(QPalette::Text));
-        painter.setFont(m_view.appearance().content.font());
+        painter.setFont(m_fonts.font(m_view.appearance().content));
         painter.drawText(
             QRect(0, geometry.rowsTop(), viewport()->width(), 3 * geometry.metrics().lineHeight),
             Qt::AlignCenter, componentText(u"<No data to display>"));
@@ -516,7 +540,7 @@ void BandedGrid::paintGroupRow(
     painter.drawLine(c.x() - 2, c.y(), c.x() + 2, c.y());
     if (!m_view.group(row.group).expanded)
         painter.drawLine(c.x(), c.y() - 2, c.x(), c.y() + 2);
-    painter.setFont(look.font());
+    painter.setFont(m_fonts.font(look));
     const bool highlight = focused && hasFocus();
     painter.setPen(
         highlight ? palette().color(QPalette::HighlightedText) : look.text.resolve(palette()));
@@ -695,6 +719,15 @@ void BandedGrid::mouseDoubleClickEvent(QMouseEvent* event)
     // A double click on a book does nothing; on a header it is two clicks.
     if (event->position().y() < gridGeometry().rowsTop())
         mousePressEvent(event);
+}
+
+void BandedGrid::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        looksChanged();
+        updateScrollBars();
+    }
 }
 
 void BandedGrid::leaveEvent(QEvent* event)

@@ -6,6 +6,8 @@
 #include <QAbstractScrollArea>
 #include <QPoint>
 
+#include <optional>
+
 class FilterDropDown;
 class GridFilter;
 class GridFilterBar;
@@ -67,16 +69,21 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     enum class Drag { None, Column, Band, ResizeColumn, ResizeBand, GroupButton };
 
     GridGeometry::Metrics metrics() const;
+    // The looks or the fonts changed: fonts and heights are measured anew.
+    void looksChanged();
     void updateScrollBars();
     void updateFilterBar();
     void ensureShown(int index);
     void focusRow(int index);
+    int rowsRoom() const;
     int rowsThatFit(int from) const;
+    int firstRowEndingAt(int last) const;
     int lastFirstRow() const;
 
     void paintGroupByBox(QPainter& painter, const GridGeometry& geometry) const;
@@ -105,6 +112,8 @@ private:
     void copyFocusedRow();
 
     BandedTableView& m_view;
+    GridFonts m_fonts;
+    mutable std::optional<GridGeometry::Metrics> m_metrics;
     GridFilterBar* m_filterBar;
     GridFilter* m_filter;
     FilterDropDown* m_dropDown = nullptr;

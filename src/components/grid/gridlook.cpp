@@ -1,5 +1,7 @@
 #include "gridlook.h"
 
+#include <algorithm>
+
 GridAppearance GridAppearance::standard()
 {
     // The grid's font: "MS Sans Serif" 8 points, default character set.
@@ -27,4 +29,19 @@ GridAppearance GridAppearance::standard()
     appearance.indicator = appearance.bandHeader;
     appearance.indicator.name = QStringLiteral("indicator");
     return appearance;
+}
+
+const GridFonts::Entry& GridFonts::entry(const GridLook& look) const
+{
+    auto sameFont = [&look](const Entry& e) {
+        return e.look.fontFamily == look.fontFamily && e.look.pointSize == look.pointSize
+            && e.look.bold == look.bold && e.look.italic == look.italic
+            && e.look.underline == look.underline && e.look.strikeOut == look.strikeOut;
+    };
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(), sameFont);
+    if (found != m_entries.end())
+        return *found;
+    const QFont font = look.font();
+    m_entries.push_back({look, font, QFontMetrics(font)});
+    return m_entries.back();
 }

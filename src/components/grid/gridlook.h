@@ -2,9 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QPalette>
 #include <QString>
 
+#include <deque>
 #include <optional>
 
 // A colour as the grid's styles name it: a fixed colour, or a colour of the
@@ -69,4 +71,27 @@ struct GridAppearance
         Q_UNUSED(level);
         return groupRow;
     }
+};
+
+// The fonts of a grid's looks and their metrics, made once and kept: a grid
+// paints hundreds of cells a screen and measures its rows at every scroll,
+// while its looks change only when the user or the program restyles it.
+class GridFonts
+{
+public:
+    const QFont& font(const GridLook& look) const { return entry(look).font; }
+    const QFontMetrics& metrics(const GridLook& look) const { return entry(look).metrics; }
+
+private:
+    struct Entry
+    {
+        GridLook look;
+        QFont font;
+        QFontMetrics metrics;
+    };
+    const Entry& entry(const GridLook& look) const;
+
+    // A handful of distinct fonts: a short list searched by value, whose
+    // entries stay where they are as it grows.
+    mutable std::deque<Entry> m_entries;
 };

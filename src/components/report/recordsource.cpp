@@ -1,40 +1,37 @@
 #include "recordsource.h"
 
-#include "catalogtable.h"
-
 int CatalogueRecordSource::recordCount() const
 {
-    return m_table.recordCount();
+    return int(m_rows.size());
 }
 
 void CatalogueRecordSource::first()
 {
-    m_table.first();
-    m_position = m_table.currentPosition();
-    m_atEnd = m_table.atEnd();
+    const int count = m_table.isOpen() ? m_table.recordCount() : 0;
+    m_rows.resize(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_rows[std::size_t(i)] = m_table.rowAt(i);
+    m_place = 0;
+    skipRemoved();
 }
 
 void CatalogueRecordSource::next()
 {
-    if (m_atEnd)
-        return;
-    if (m_position + 1 >= m_table.recordCount()) {
-        // The last row, or rows were removed meanwhile.
-        if (m_table.recordCount() > 0 && m_table.currentPosition() != m_table.recordCount() - 1)
-            m_table.last();
-        m_table.next();
-        m_atEnd = true;
-        return;
+    if (m_place < m_rows.size()) {
+        ++m_place;
+        skipRemoved();
     }
-    if (m_table.currentPosition() != m_position)
-        m_table.moveTo(m_position);
-    m_table.next();
-    m_position = m_table.currentPosition();
+}
+
+void CatalogueRecordSource::skipRemoved()
+{
+    while (m_place < m_rows.size() && !m_table.contains(m_rows[m_place]))
+        ++m_place;
 }
 
 bool CatalogueRecordSource::atEnd() const
 {
-    return m_atEnd;
+    return m_place >= m_rows.size();
 }
 
 int CatalogueRecordSource::fieldIndex(QStringView name) const
@@ -43,9 +40,19 @@ int CatalogueRecordSource::fieldIndex(QStringView name) const
     return field ? index(*field) : -1;
 }
 
+// A row removed while its band was being placed prints nothing.
 QString CatalogueRecordSource::displayText(int field) const
 {
-    if (m_atEnd || m_position < 0 || m_position >= m_table.recordCount())
+    if (atEnd() || !m_table.contains(m_rows[m_place]))
         return QString();
-    return m_table.displayText(m_table.rowAt(m_position), Field(field));
+    return m_table.displayText(m_rows[m_place], Field(field));
+}
+
+void CatalogueRecordSource::finish()
+{
+    m_rows.clear();
+    m_rows.shrink_to_fit();
+    m_place = 0;
+    if (m_table.state() == CatalogueTable::State::Browse && m_table.recordCount() > 0)
+        m_table.last();
 }

@@ -275,8 +275,13 @@ bool ReportGenerator::run()
 {
     m_cancelled = false;
     prepare();
-    const qint64 count = m_source.recordCount();
     m_source.first();
+    struct Finish
+    {
+        RecordSource& source;
+        ~Finish() { source.finish(); }
+    } finish {m_source};
+    const qint64 count = m_source.recordCount();
     const bool empty = m_source.atEnd();
     if (empty && !m_layout.printIfEmpty)
         return true;

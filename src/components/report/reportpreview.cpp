@@ -154,6 +154,7 @@ void ReportPreview::generate()
     setProgress(100);
     updatePageText();
     updateActions();
+    emit generated(complete);
 }
 
 void ReportPreview::pageFinished(int page)

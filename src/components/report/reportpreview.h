@@ -62,6 +62,8 @@ public:
 
 signals:
     void closed();
+    // A generation into the window ended: complete, or stopped.
+    void generated(bool complete);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -157,6 +157,92 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    void aRowBroughtIntoViewShowsTheScreenThatSteppingReaches_data()
+    {
+        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<bool>("fromTheTop");
+        QTest::addColumn<bool>("toTheEnd"); // else to a book two thirds of the way
+        QTest::addColumn<int>("stepKey");
+        const struct
+        {
+            const char* name;
+            bool fromTheTop;
+            bool toTheEnd;
+            Qt::Key step;
+        } moves[] = {
+            {"Ctrl+End, Page Down", true, true, Qt::Key_PageDown},
+            {"Ctrl+Home, Page Up", false, true, Qt::Key_PageUp},
+            {"cursor down, Down", true, false, Qt::Key_Down},
+            {"cursor up, Up", false, false, Qt::Key_Up},
+        };
+        for (const bool grouped : {false, true}) {
+            for (const auto& move : moves) {
+                QTest::addRow("%s, %s", grouped ? "groups" : "books", move.name)
+                    << grouped << move.fromTheTop << move.toTheEnd << int(move.step);
+            }
+        }
+    }
+
+    // Rows of both heights (books, group rows) lie between the two places:
+    // the jump computes the screen that stepping row by row or page by page
+    // reaches.
+    void aRowBroughtIntoViewShowsTheScreenThatSteppingReaches()
+    {
+        QFETCH(bool, grouped);
+        QFETCH(bool, fromTheTop);
+        QFETCH(bool, toTheEnd);
+        QFETCH(int, stepKey);
+        const char* languages[] = {"ITALIANO", "INGLESE", "FRANCESE", "TEDESCO", "SPAGNOLO"};
+        for (int i = 0; i < 300; ++i) {
+            table->append();
+            table->setText(Field::Titolo, QStringLiteral("LIBRO %1").arg(i, 3, 10, QChar(u'0')));
+            table->setText(Field::Lingua, QString::fromLatin1(languages[i * 7 % 5]));
+            table->post();
+        }
+        if (grouped) {
+            view->groupBy(column(Field::Lingua));
+            view->groupBy(column(Field::Autore));
+            view->expandAll();
+            view->setExpanded(view->row(1).group, false);
+        }
+        const int last = view->rowCount() - 1;
+        int target = fromTheTop ? last : 0;
+        if (!toTheEnd) {
+            target = fromTheTop ? last * 2 / 3 : last / 3;
+            while (view->row(target).kind != BandedTableView::Row::Kind::Data)
+                ++target;
+        }
+        const auto home = Qt::Key(fromTheTop ? Qt::Key_Home : Qt::Key_End);
+        auto screen
+            = [&] { return std::pair(grid->firstShownRow(), grid->viewport()->grab().toImage()); };
+
+        QTest::keyClick(grid.get(), home, Qt::ControlModifier);
+        if (toTheEnd)
+            QTest::keyClick(
+                grid.get(), fromTheTop ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+        else
+            table->moveToRow(view->row(target).row); // a return to a remembered book
+        QCOMPARE(view->focusedRow(), target);
+        const auto jumped = screen();
+        // Going down, the row ends the screen; going up, it starts it.
+        const int bottom = grid->viewport()->height();
+        if (fromTheTop) {
+            QVERIFY(grid->rowTop(target) + grid->rowHeight(target) <= bottom);
+            if (target < last)
+                QVERIFY(grid->rowTop(target + 1) + grid->rowHeight(target + 1) > bottom);
+        } else {
+            QCOMPARE(grid->firstShownRow(), target);
+        }
+
+        QTest::keyClick(grid.get(), home, Qt::ControlModifier);
+        for (int presses = 0; view->focusedRow() != target && presses <= last; ++presses)
+            QTest::keyClick(grid.get(), Qt::Key(stepKey));
+        QCOMPARE(view->focusedRow(), target);
+        const auto stepped = screen();
+        QCOMPARE(stepped.first, jumped.first);
+        QVERIFY(stepped.second == jumped.second);
+    }
+
     // The focused row is highlighted only while the grid has the focus.
     void highlightOnlyWithFocus()
     {

@@ -311,6 +311,53 @@ TEST_F(CatalogueReport, TheWalkKeepsItsPlaceWhenTheCursorIsMovedMeanwhile)
     EXPECT_EQ(table.currentPosition(), 39);
 }
 
+// What the user does with the main window while the preview lets events
+// run: the walk never moves the table's cursor, so the book the user chose
+// in the grid is the one a later Delete removes.
+TEST_F(CatalogueReport, ABookDeletedWhileGeneratingIsTheOneTheUserChose)
+{
+    addPlainBooks(table, 60);
+    const QStringList before = titlesInOrder();
+    const RowId chosen = table.rowAt(45);
+    Report::Handlers handlers;
+    handlers.pageFinished = [&](int page) {
+        if (page == 0)
+            table.moveToRow(chosen); // a click on the book in the grid
+        if (page == 1)
+            table.remove(); // the Delete key, a page later
+    };
+    ASSERT_TRUE(form.report().generate(pages, device, handlers));
+    EXPECT_FALSE(table.contains(chosen));
+    QStringList expected = before;
+    expected.removeAt(45);
+    EXPECT_EQ(titlesInOrder(), expected);
+    // The pages printed after the deletion leave the book out.
+    QStringList printed;
+    for (int page = 0; page < pages.pageCount(); ++page)
+        printed << shown(page, QStringLiteral("QRDBText1"));
+    EXPECT_EQ(printed, expected);
+}
+
+// A book stored while the pages are made waits for the next generation; no
+// other book prints twice or goes missing for it.
+TEST_F(CatalogueReport, ABookStoredWhileGeneratingLeavesTheCatalogueAsItWasAtTheCommand)
+{
+    addPlainBooks(table, 60);
+    const QStringList before = titlesInOrder();
+    Report::Handlers handlers;
+    handlers.pageFinished = [&](int page) {
+        if (page == 1)
+            addBook(QStringLiteral("0 primo")); // sorts before every other book
+    };
+    ASSERT_TRUE(form.report().generate(pages, device, handlers));
+    QStringList printed;
+    for (int page = 0; page < pages.pageCount(); ++page)
+        printed << shown(page, QStringLiteral("QRDBText1"));
+    EXPECT_EQ(printed, before);
+    EXPECT_EQ(table.recordCount(), 61);
+    EXPECT_EQ(table.currentPosition(), 60); // the last book once the pages are made
+}
+
 TEST_F(CatalogueReport, AnEmptyTableGivesOnePageShowingOnlyNote)
 {
     generate();

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -188,6 +189,7 @@ private slots:
         QElapsedTimer clock;
         qint64 shownAfter = -1;
         bool zoomedToWidth = false;
+        std::optional<bool> completed;
         Poll poll([&] {
             ReportPreview* window = catalogue.form.report().previewWindow();
             if (!window || window->currentPage() != 0)
@@ -195,6 +197,8 @@ private slots:
             shownAfter = clock.elapsed();
             zoomedToWidth
                 = window->view()->zoom() == PreviewPageView::Zoom::Width && window->isGenerating();
+            connect(
+                window, &ReportPreview::generated, [&](bool complete) { completed = complete; });
             window->close();
             return true;
         });
@@ -206,8 +210,10 @@ private slots:
         QVERIFY(shownAfter >= 0);
         QVERIFY2(shownAfter < 150, qPrintable(QString::number(shownAfter)));
         QVERIFY(zoomedToWidth);
-        // Closing stopped the generation.
-        QVERIFY(catalogue.table.currentPosition() < 1000);
+        // Closing stopped the generation, which left the table on its last
+        // book all the same.
+        QCOMPARE(completed, std::optional<bool>(false));
+        QCOMPARE(catalogue.table.currentPosition(), catalogue.table.recordCount() - 1);
     }
 
     void theStatusBarShowsProgressInStepsAndThePagePosition()
