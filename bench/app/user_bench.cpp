@@ -1,0 +1,520 @@
+// What the user waits for, measured through the real windows on 100 000 and
+// 1 000 000 books: from the key press or click until the event queue is idle
+// and the windows repainted. Each figure is the median of its repetitions.
+#include "application.h"
+#include "bandedgrid.h"
+#include "bandedtableview.h"
+#include "dbcontrols.h"
+#include "ffmain.h"
+#include "filterdropdown.h"
+#include "report.h"
+#include "reportpreview.h"
+#include "ucxtranslate.h"
+#include "ufmfscad.h"
+#include "ufqrstscad.h"
+#include "userdriver.h"
+
+#include <QAction>
+#include <QFile>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+using namespace UserDriver;
+
+namespace {
+
+constexpr int repetitions = 5;
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(100000)->Arg(1000000);
+    b->Iterations(1)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+// Keys go to the grid, which has the focus; clicks to its viewport.
+void keyToGrid(Session& s, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QTest::keyClick(&s.grid(), key, modifiers);
+}
+
+// A benchmark whose action did not do what it says measures nothing.
+void check(benchmark::State& state, bool done, const char* what)
+{
+    if (done)
+        return;
+    qWarning("%s", what);
+    state.SkipWithError(what);
+}
+
+void clickGrid(Session& s, QPoint point)
+{
+    QTest::mouseClick(s.grid().viewport(), Qt::LeftButton, {}, point);
+}
+
+// A title that sorts near the middle of the catalogue.
+QString middleTitle(Session& s, int n)
+{
+    CatalogueTable& table = s.table();
+    return table.displayText(table.rowAt(table.recordCount() / 2), Field::Titolo).left(40)
+        + QStringLiteral(" BIS %1").arg(n);
+}
+
+// --- Start-up and exit of the program on the runner's 1 000 000-book file:
+// until the window is shown and has taken a key, and from "Esci" until the
+// catalogue is written.
+
+void BM_StartUpAndExit(benchmark::State& state)
+{
+    const QString file = qEnvironmentVariable("TOMARIO_BENCH_FILE");
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        const QString data = dir.filePath(QStringLiteral("Librdata.dat"));
+        if (file.isEmpty())
+            writeCatalogue(data, int(state.range(0)));
+        else if (!QFile::copy(file, data))
+            state.SkipWithError("cannot copy the catalogue file");
+        settle();
+        Stopwatch watch;
+        watch.start();
+        TomarioProgram program({dir.filePath(QStringLiteral("Tomario"))});
+        program.start();
+        program.FFMAIN()->showMaximized();
+        settle();
+        QTest::keyClick(program.FFMAIN()->cxGrid1->viewport(), Qt::Key_Down);
+        settle();
+        state.SetIterationTime(watch.seconds());
+        watch.start();
+        QTest::mouseClick(program.FFMAIN()->BBEsci, Qt::LeftButton);
+        program.finish();
+        state.counters["exit_s"] = watch.seconds();
+    }
+}
+BENCHMARK(BM_StartUpAndExit)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// --- The entry dialog
+
+void BM_InsertKeyConfirmsABook(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    TFMFSCAD& dialog = *s.program().FMFSCAD();
+    static int n = 0;
+    for (auto _ : state) {
+        double seconds = 0;
+        inNextLoop([&] {
+            settle();
+            QTest::keyClicks(dialog.ETitolo, middleTitle(s, ++n));
+            dialog.EArgomento->setFocus();
+            seconds = timed([&] { QTest::keyClick(dialog.EArgomento, Qt::Key_Insert); });
+            QTest::mouseClick(dialog.BBEsci, Qt::LeftButton);
+        });
+        const int before = s.table().recordCount();
+        QTest::mouseClick(s.window().BBInserisci, Qt::LeftButton);
+        settle();
+        check(state, s.table().recordCount() == before + 1, "no book was stored");
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_InsertKeyConfirmsABook)->Apply(sizes);
+
+void BM_EsciReturnsToTheRememberedBook(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    TFMFSCAD& dialog = *s.program().FMFSCAD();
+    static int n = 0;
+    for (auto _ : state) {
+        Stopwatch watch;
+        inNextLoop([&] {
+            settle();
+            QTest::keyClicks(dialog.ETitolo, middleTitle(s, ++n));
+            QTest::keyClick(dialog.EArgomento, Qt::Key_Insert);
+            settle();
+            watch.start();
+            QTest::mouseClick(dialog.BBEsci, Qt::LeftButton);
+        });
+        QTest::mouseClick(s.window().BBInserisci, Qt::LeftButton);
+        settle();
+        state.SetIterationTime(watch.seconds());
+    }
+}
+BENCHMARK(BM_EsciReturnsToTheRememberedBook)->Apply(sizes);
+
+// The first book takes a title that sorts after every other, and back.
+void BM_ModificaMovesABookToTheOtherEnd(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    TFMFSCAD& dialog = *s.program().FMFSCAD();
+    static int n = 0;
+    for (auto _ : state) {
+        Stopwatch watch;
+        inNextLoop([&] {
+            settle();
+            dialog.ETitolo->selectAll();
+            QTest::keyClicks(dialog.ETitolo, QStringLiteral("ZZZ IN FONDO %1").arg(++n));
+            settle();
+            watch.start();
+            QTest::mouseClick(dialog.BBInserisci, Qt::LeftButton);
+        });
+        keyToGrid(s, Qt::Key_Home, Qt::ControlModifier);
+        const RowId book = s.table().currentRow();
+        QTest::mouseClick(s.window().BBModifica, Qt::LeftButton);
+        settle();
+        check(state, s.table().positionOf(book) == s.table().recordCount() - 1,
+            "the book did not move to the end");
+        state.SetIterationTime(watch.seconds());
+    }
+}
+BENCHMARK(BM_ModificaMovesABookToTheOtherEnd)->Apply(sizes);
+
+// --- Sorting by a header click. A fresh main window learns each text
+// column's order on its first sort.
+
+void sortClicks(benchmark::State& state, Field field, int untimedClicks)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        TFFMAIN window(*s.program().DM1());
+        window.resize(1600, 1000);
+        window.show();
+        settle();
+        BandedGrid& grid = *window.cxGrid1;
+        const QPoint header
+            = grid.gridGeometry()
+                  .columnHeaderRect(window.cxGrid1DBTableView1->layout().columnOf(field))
+                  .center()
+            - QPoint(20, 0);
+        auto click = [&] { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, header); };
+        for (int k = 0; k < untimedClicks; ++k) {
+            click();
+            settle();
+        }
+        state.SetIterationTime(timed(click));
+        const SortOrder expected = untimedClicks % 2 ? SortOrder::Descending : SortOrder::Ascending;
+        check(state,
+            window.cxGrid1DBTableView1->sortOrder(
+                window.cxGrid1DBTableView1->layout().columnOf(field))
+                == expected,
+            "the click did not sort");
+    }
+}
+
+void BM_TitoloClickedFirstTime(benchmark::State& state)
+{
+    sortClicks(state, Field::Titolo, 0);
+}
+BENCHMARK(BM_TitoloClickedFirstTime)->Apply(sizes);
+
+void BM_TitoloClickedAgain(benchmark::State& state)
+{
+    sortClicks(state, Field::Titolo, 1);
+}
+BENCHMARK(BM_TitoloClickedAgain)->Apply(sizes);
+
+void BM_AutoreClickedFirstTime(benchmark::State& state)
+{
+    sortClicks(state, Field::Autore, 0);
+}
+BENCHMARK(BM_AutoreClickedFirstTime)->Apply(sizes);
+
+void BM_AutoreClickedAgain(benchmark::State& state)
+{
+    sortClicks(state, Field::Autore, 1);
+}
+BENCHMARK(BM_AutoreClickedAgain)->Apply(sizes);
+
+// --- Keys in the grid
+
+void gridKey(benchmark::State& state, Qt::Key key, Qt::KeyboardModifiers modifiers,
+    const std::function<void(Session&)>& before, const std::function<bool(Session&)>& done)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    s.view().sortBy(s.view().layout().columnOf(Field::Autore), SortOrder::Descending);
+    for (auto _ : state) {
+        if (before)
+            before(s);
+        settle();
+        state.SetIterationTime(timed([&] { keyToGrid(s, key, modifiers); }));
+        check(state, done(s), "the key did nothing");
+    }
+}
+
+void BM_CtrlEnd(benchmark::State& state)
+{
+    gridKey(
+        state, Qt::Key_End, Qt::ControlModifier,
+        [](Session& s) { keyToGrid(s, Qt::Key_Home, Qt::ControlModifier); },
+        [](Session& s) { return s.view().focusedRow() == s.view().rowCount() - 1; });
+}
+BENCHMARK(BM_CtrlEnd)->Apply(sizes);
+
+void BM_CtrlHome(benchmark::State& state)
+{
+    gridKey(
+        state, Qt::Key_Home, Qt::ControlModifier,
+        [](Session& s) { keyToGrid(s, Qt::Key_End, Qt::ControlModifier); },
+        [](Session& s) { return s.view().focusedRow() == 0; });
+}
+BENCHMARK(BM_CtrlHome)->Apply(sizes);
+
+// Ten presses near the bottom, the last ones against it.
+void BM_PageDownAtTheBottom(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    for (auto _ : state) {
+        keyToGrid(s, Qt::Key_End, Qt::ControlModifier);
+        for (int k = 0; k < 5; ++k)
+            keyToGrid(s, Qt::Key_PageUp);
+        double seconds = 0;
+        for (int k = 0; k < 10; ++k)
+            seconds += timed([&] { keyToGrid(s, Qt::Key_PageDown); });
+        state.SetIterationTime(seconds / 10);
+        check(state, s.view().focusedRow() == s.view().rowCount() - 1, "the keys did not page");
+    }
+}
+BENCHMARK(BM_PageDownAtTheBottom)->Apply(sizes);
+
+void BM_DeleteKey(benchmark::State& state)
+{
+    static int count = 0;
+    gridKey(
+        state, Qt::Key_Delete, {},
+        [](Session& s) {
+            s.table().moveTo(s.table().recordCount() / 3);
+            count = s.table().recordCount();
+        },
+        [](Session& s) { return s.table().recordCount() == count - 1; });
+}
+BENCHMARK(BM_DeleteKey)->Apply(sizes);
+
+// --- Grouping
+
+void BM_LinguaDraggedIntoTheGroupByBox(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        s.reset();
+        const QPoint from = s.headerCentre(Field::Lingua);
+        const QPoint to = s.groupByBox();
+        QWidget* viewport = s.grid().viewport();
+        state.SetIterationTime(timed([&] {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+            QTest::mouseMove(viewport, from + QPoint(10, 0));
+            QTest::mouseMove(viewport, to);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+        }));
+        if (s.view().groupedColumns().size() != 1)
+            state.SkipWithError("the drop did not group");
+    }
+}
+BENCHMARK(BM_LinguaDraggedIntoTheGroupByBox)->Apply(sizes);
+
+// The first group, expanded by Right and collapsed by Left: the mean of the
+// two.
+void BM_GroupExpandedOrCollapsed(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    BandedTableView& view = s.view();
+    view.groupBy(view.layout().columnOf(Field::Lingua));
+    for (auto _ : state) {
+        view.setExpanded(view.row(0).group, false);
+        keyToGrid(s, Qt::Key_Home, Qt::ControlModifier);
+        const double expanding = timed([&] { keyToGrid(s, Qt::Key_Right); });
+        check(state, view.group(view.row(0).group).expanded, "the group did not expand");
+        const double collapsing = timed([&] { keyToGrid(s, Qt::Key_Left); });
+        check(state, !view.group(view.row(0).group).expanded, "the group did not collapse");
+        state.SetIterationTime((expanding + collapsing) / 2);
+    }
+}
+BENCHMARK(BM_GroupExpandedOrCollapsed)->Apply(sizes);
+
+// --- The filter drop-downs
+
+void openDropDown(Session& s, Field field)
+{
+    QTest::mouseMove(s.grid().viewport(), s.headerCentre(field));
+    settle();
+    clickGrid(s, s.filterButton(field));
+}
+
+FilterDropDown* dropDown(Session& s)
+{
+    return s.grid().findChild<FilterDropDown*>();
+}
+
+void closeDropDown(Session& s)
+{
+    if (FilterDropDown* list = dropDown(s); list && list->isVisible())
+        list->hide();
+    settle();
+}
+
+void dropDownOpened(benchmark::State& state, Field field, bool firstTime)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        if (firstTime) {
+            // A fresh window has learned no column's values.
+            TFFMAIN window(*s.program().DM1());
+            window.resize(1600, 1000);
+            window.show();
+            settle();
+            BandedGrid& grid = *window.cxGrid1;
+            const int column = window.cxGrid1DBTableView1->layout().columnOf(field);
+            const QPoint header
+                = grid.gridGeometry().columnHeaderRect(column).center() - QPoint(20, 0);
+            QTest::mouseMove(grid.viewport(), header);
+            settle();
+            const QPoint button = grid.gridGeometry().filterButtonRect(column).center();
+            state.SetIterationTime(
+                timed([&] { QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, button); }));
+            continue;
+        }
+        s.reset();
+        openDropDown(s, field);
+        closeDropDown(s);
+        state.SetIterationTime(timed([&] { openDropDown(s, field); }));
+        check(state, dropDown(s) && dropDown(s)->isVisible(), "no drop-down opened");
+        closeDropDown(s);
+    }
+}
+
+void BM_AutoreDropDownOpened(benchmark::State& state)
+{
+    dropDownOpened(state, Field::Autore, false);
+}
+BENCHMARK(BM_AutoreDropDownOpened)->Apply(sizes);
+
+void BM_TitoloDropDownOpenedFirstTime(benchmark::State& state)
+{
+    dropDownOpened(state, Field::Titolo, true);
+}
+BENCHMARK(BM_TitoloDropDownOpenedFirstTime)->Apply(sizes);
+
+// A value picked in the "Autore" drop-down, or "(Tutti)" after one was, with
+// the focused book at the far end of the grid.
+void pickInDropDown(benchmark::State& state, bool all)
+{
+    Session& s = session(int(state.range(0)));
+    auto open = [&](int entry) {
+        openDropDown(s, Field::Autore);
+        QListView* list = dropDown(s)->list();
+        for (int k = 0; k < entry; ++k)
+            QTest::keyClick(list, Qt::Key_Down);
+        settle();
+        return list;
+    };
+    const int firstValue = 4; // after the four special entries
+    for (auto _ : state) {
+        s.reset();
+        if (all) {
+            QTest::keyClick(open(firstValue), Qt::Key_Return);
+            settle();
+        }
+        keyToGrid(s, Qt::Key_End, Qt::ControlModifier);
+        QListView* list = open(all ? 0 : firstValue);
+        state.SetIterationTime(timed([&] { QTest::keyClick(list, Qt::Key_Return); }));
+        check(state, s.view().hasFilter() != all, "the pick did not filter");
+    }
+}
+
+void BM_AutoreValuePicked(benchmark::State& state)
+{
+    pickInDropDown(state, false);
+}
+BENCHMARK(BM_AutoreValuePicked)->Apply(sizes);
+
+void BM_TuttiPicked(benchmark::State& state)
+{
+    pickInDropDown(state, true);
+}
+BENCHMARK(BM_TuttiPicked)->Apply(sizes);
+
+// --- Stampa TOTALE: page 1, then every page, with the main window behind.
+
+void BM_StampaTotale(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    Report& report = s.program().FFQRSTSCAD()->report();
+    for (auto _ : state) {
+        Stopwatch watch;
+        double firstPage = -1;
+        double complete = -1;
+        int pages = 0;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            ReportPreview* preview = report.previewWindow();
+            if (!preview)
+                return;
+            if (firstPage < 0 && preview->currentPage() == 0)
+                firstPage = watch.seconds();
+            if (preview->isComplete()) {
+                complete = watch.seconds();
+                pages = preview->pageCount();
+                poll.stop();
+                preview->close();
+            }
+        });
+        poll.start(1);
+        watch.start();
+        s.window().StampaTOTALE1->trigger();
+        settle();
+        state.SetIterationTime(firstPage);
+        check(state, complete > 0, "the preview did not complete");
+        state.counters["complete_s"] = complete;
+        state.counters["pages_per_s"] = complete > 0 ? pages / complete : 0;
+    }
+}
+BENCHMARK(BM_StampaTotale)->Apply(sizes);
+
+// --- Stampa HTML (selezione), grouped by "Lingua" with the groups collapsed.
+
+void BM_StampaHtmlGroupedCollapsed(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        s.reset();
+        BandedTableView& view = s.view();
+        view.groupBy(view.layout().columnOf(Field::Lingua));
+        for (int g = 0; g < view.groupCount(); ++g)
+            view.setExpanded(g, false);
+        settle();
+        state.SetIterationTime(timed([&] { s.window().StampaHTMLselezione1->trigger(); }));
+        QFile::remove(s.folder() + QStringLiteral("/LibrLst.html"));
+    }
+}
+BENCHMARK(BM_StampaHtmlGroupedCollapsed)->Apply(sizes);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ApplyInterfaceTexts();
+    Application app(argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    endSessions();
+    return 0;
+}
