@@ -3,6 +3,7 @@
 #include "application.h"
 #include "bandedgrid.h"
 #include "bandedtableview.h"
+#include "busyprogress.h"
 #include "error.h"
 #include "htmllisting.h"
 #include "linklabel.h"
@@ -310,7 +311,9 @@ void TFFMAIN::StampaHTMLselezione1Click()
     if (m_dm.ScadData.recordCount() == 0)
         return;
     try {
-        WriteHtmlListing(m_dm.ProgramDir + HtmlListFileName, *cxGrid1DBTableView1);
+        BusyProgress progress(QStringLiteral("Scrittura della pagina HTML..."), this);
+        WriteHtmlListing(m_dm.ProgramDir + HtmlListFileName, *cxGrid1DBTableView1,
+            [&progress](int percent) { progress.setPercent(percent); });
     } catch (const Error& error) {
         Application::showErrorBox(error.message());
         return;

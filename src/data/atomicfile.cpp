@@ -17,16 +17,19 @@ void writeFileAtomically(const QString& path, QByteArrayView bytes)
         path, std::vector<QByteArray> {QByteArray::fromRawData(bytes.data(), bytes.size())});
 }
 
-void writeFileAtomically(const QString& path, const std::vector<QByteArray>& parts)
+void writeFileAtomically(
+    const QString& path, const std::vector<QByteArray>& parts, const ProgressReport& report)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw Error(cannotCreateFileMessage(path, file.errorString()));
-    for (const QByteArray& part : parts) {
-        if (file.write(part) != part.size()) {
+    const ProgressStage progress(report, 0, 100);
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        if (file.write(parts[k]) != parts[k].size()) {
             file.cancelWriting();
             throw Error(QStringLiteral("Stream write error"));
         }
+        progress(static_cast<long long>(k + 1), static_cast<long long>(parts.size()));
     }
     if (!file.commit()) {
         // Buffered bytes are written by commit; a failure there is a write

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "progress.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -10,7 +12,9 @@
 // over the old one. Throws "Cannot create file "%s". %s" when the file cannot
 // be made and "Stream write error" when writing fails.
 void writeFileAtomically(const QString& path, QByteArrayView bytes);
-// The same, for a file written in parts that follow each other.
-void writeFileAtomically(const QString& path, const std::vector<QByteArray>& parts);
+// The same, for a file written in parts that follow each other; the report
+// is told of each part written.
+void writeFileAtomically(
+    const QString& path, const std::vector<QByteArray>& parts, const ProgressReport& report = {});
 
 QString cannotCreateFileMessage(const QString& path, const QString& reason);

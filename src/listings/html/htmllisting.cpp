@@ -160,8 +160,9 @@ struct ListingColumns
 class ListingBuilder
 {
 public:
-    explicit ListingBuilder(BandedTableView& view)
+    ListingBuilder(BandedTableView& view, const ProgressReport& report)
         : m_view(view)
+        , m_report(report)
         , m_layout(view.layout())
         , m_palette(QApplication::palette())
         , m_groupCount(int(view.groupedColumns().size()))
@@ -181,7 +182,10 @@ public:
                 open.pop_back();
             }
         };
+        const ProgressStage progress(m_report, 0, 100);
         for (int i = 0; i < m_view.rowCount(); ++i) {
+            if (i % 4096 == 0)
+                progress(i, m_view.rowCount());
             const BandedTableView::Row row = m_view.row(i);
             switch (row.kind) {
             case BandedTableView::Row::Kind::Group:
@@ -485,6 +489,7 @@ private:
     static constexpr int unknown = -2;
 
     BandedTableView& m_view;
+    const ProgressReport& m_report;
     const GridLayout& m_layout;
     const QPalette m_palette;
     const int m_groupCount;
@@ -499,14 +504,22 @@ private:
 
 } // namespace
 
-HtmlListing buildHtmlListing(BandedTableView& view)
+HtmlListing buildHtmlListing(BandedTableView& view, const ProgressReport& report)
 {
     view.expandAll();
-    return ListingBuilder(view).build();
+    return ListingBuilder(view, report).build();
 }
 
-void WriteHtmlListing(const QString& path, BandedTableView& view)
+// Laying out the rows takes about two thirds of the time, writing the page
+// the rest.
+void WriteHtmlListing(const QString& path, BandedTableView& view, const ProgressReport& report)
 {
-    const HtmlListing listing = buildHtmlListing(view);
-    WriteHtmlPage(path, listing.table, listing.registry);
+    const HtmlListing listing = buildHtmlListing(view, [&report](int percent) {
+        if (report)
+            report(percent * 2 / 3);
+    });
+    WriteHtmlPage(path, listing.table, listing.registry, [&report](int percent) {
+        if (report)
+            report(67 + percent / 3);
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "cellstyle.h"
 #include "listingtable.h"
+#include "progress.h"
 
 #include <QString>
 
@@ -22,9 +23,11 @@ struct HtmlListing
 // what it shows. Colours of the desktop scheme are those of the application's
 // palette at the moment of the call. Throws "Incorrect union of cells" when
 // the first column of a header line in the first band is no wider than the
-// group indent.
-HtmlListing buildHtmlListing(BandedTableView& view);
+// group indent. The report is told how many of the shown rows are laid out.
+HtmlListing buildHtmlListing(BandedTableView& view, const ProgressReport& report = {});
 
 // Writes that page to path, replacing any file of that name; the page's
 // title is the path. Nothing is written when the listing cannot be built.
-void WriteHtmlListing(const QString& path, BandedTableView& view);
+// The report is told how far the whole has gone.
+void WriteHtmlListing(
+    const QString& path, BandedTableView& view, const ProgressReport& report = {});

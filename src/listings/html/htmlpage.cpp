@@ -292,8 +292,17 @@ QByteArray htmlPageBytes(
     return page;
 }
 
-void WriteHtmlPage(const QString& path, const ListingTable& table, const StyleRegistry& registry)
+void WriteHtmlPage(const QString& path, const ListingTable& table, const StyleRegistry& registry,
+    const ProgressReport& report)
 {
     const QByteArray page = htmlPageBytes(path, table, registry);
-    writeFileAtomically(path, page);
+    // Written in parts, so that a large page can tell how far it has gone.
+    constexpr qsizetype partSize = 8 << 20;
+    std::vector<QByteArray> parts;
+    for (qsizetype at = 0; at < page.size(); at += partSize)
+        parts.push_back(
+            QByteArray::fromRawData(page.constData() + at, std::min(partSize, page.size() - at)));
+    if (parts.empty())
+        parts.emplace_back();
+    writeFileAtomically(path, parts, report);
 }

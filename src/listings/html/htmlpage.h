@@ -1,5 +1,7 @@
 #pragma once
 
+#include "progress.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,8 +11,9 @@ class StyleRegistry;
 // Writes the table as one HTML page to path, replacing any file of that name
 // only once the whole page is on disk; the title of the page is the path.
 // Throws "Cannot create file "%s". %s" or "Stream write error"; the file is
-// then left as it was.
-void WriteHtmlPage(const QString& path, const ListingTable& table, const StyleRegistry& registry);
+// then left as it was. The report is told how far the writing has gone.
+void WriteHtmlPage(const QString& path, const ListingTable& table, const StyleRegistry& registry,
+    const ProgressReport& report = {});
 
 // The bytes of that page (windows-1252), with the given title.
 QByteArray htmlPageBytes(

@@ -1,0 +1,80 @@
+#include "busyprogress.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// Paints and shows windows, and nothing else: no input, no notifier.
+void paintWindows()
+{
+    QCoreApplication::processEvents(
+        QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+}
+
+constexpr qint64 repaintEveryMs = 100;
+
+} // namespace
+
+BusyProgress::BusyProgress(QString text, QWidget* parent, QString caption)
+    : m_text(std::move(text))
+    , m_caption(parent ? parent->window()->windowTitle() : std::move(caption))
+    , m_parent(parent)
+{
+    m_clock.start();
+}
+
+BusyProgress::~BusyProgress()
+{
+    delete m_window;
+    if (m_cursor)
+        QApplication::restoreOverrideCursor();
+}
+
+void BusyProgress::setPercent(int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    if (percent == m_percent)
+        return;
+    m_percent = percent;
+    if (m_clock.elapsed() < delayMs)
+        return;
+    if (!m_window)
+        show();
+    if (m_clock.elapsed() - m_paintedAt >= repaintEveryMs)
+        paint();
+}
+
+void BusyProgress::show()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_cursor = true;
+    m_window = new QWidget(m_parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_window->setObjectName(QStringLiteral("BusyProgress"));
+    m_window->setWindowTitle(m_caption);
+    m_window->setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(m_window);
+    m_label = new QLabel(m_text, m_window);
+    m_bar = new QProgressBar(m_window);
+    m_bar->setRange(0, 100);
+    m_bar->setMinimumWidth(320);
+    layout->addWidget(m_label);
+    layout->addWidget(m_bar);
+    m_window->adjustSize();
+    const QScreen* screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+    m_window->show();
+}
+
+void BusyProgress::paint()
+{
+    m_bar->setValue(m_percent);
+    paintWindows();
+    m_paintedAt = m_clock.elapsed();
+}

@@ -1,0 +1,62 @@
+#include "busyprogress.h"
+#include "testenvironment.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QTest>
+
+class BusyProgressTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    static bool busyCursor()
+    {
+        const QCursor* cursor = QApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::WaitCursor;
+    }
+
+private slots:
+    void initTestCase() { TestEnvironment::pin(); }
+
+    void quickWorkShowsNothing()
+    {
+        QWidget parent;
+        parent.setWindowTitle(QStringLiteral("Tomario"));
+        {
+            BusyProgress progress(QStringLiteral("Lavoro..."), &parent);
+            for (int percent = 0; percent <= 100; ++percent)
+                progress.setPercent(percent);
+            QVERIFY(!progress.window());
+            QVERIFY(!busyCursor());
+        }
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Past half a second: the busy cursor and a window with the percentage,
+    // captioned as the parent; both gone when the work ends.
+    void longWorkShowsItsPercentage()
+    {
+        QWidget parent;
+        parent.setWindowTitle(QStringLiteral("Tomario"));
+        parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&parent));
+        {
+            BusyProgress progress(QStringLiteral("Lavoro..."), &parent);
+            progress.setPercent(10);
+            QTest::qSleep(BusyProgress::delayMs + 100);
+            progress.setPercent(40);
+            QVERIFY(progress.window());
+            QVERIFY(progress.window()->isVisible());
+            QCOMPARE(progress.window()->windowTitle(), QStringLiteral("Tomario"));
+            QCOMPARE(progress.window()->findChild<QProgressBar*>()->value(), 40);
+            QVERIFY(busyCursor());
+        }
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+};
+
+QTEST_MAIN(BusyProgressTest)
+
+#include "busyprogress_test.moc"
