@@ -16,26 +16,71 @@
 #include <QValidator>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
-// Turns every letter of the input to one case, typed or pasted.
-class LetterCaseValidator : public QValidator
+// Passes what is typed, pasted or dropped into a line edit through the rules
+// of its field. Only the text that changed since the last check is looked
+// at: the rest was taken before. Input of which nothing is taken leaves the
+// edit as it was.
+class InputFilter : public QValidator
 {
 public:
-    LetterCaseValidator(LetterCase letterCase, QObject* parent)
+    using Rule = std::function<FieldInput::Accepted(QStringView)>;
+    using Refused = std::function<void(const QString&)>;
+
+    InputFilter(Rule rule, Refused refused, QObject* parent)
         : QValidator(parent)
-        , m_case(letterCase)
+        , m_rule(std::move(rule))
+        , m_refused(std::move(refused))
     { }
 
-    State validate(QString& input, int&) const override
+    State validate(QString& input, int& pos) const override
     {
-        input = FieldInput::toCase(std::move(input), m_case);
+        const qsizetype most = std::min(input.size(), m_last.size());
+        qsizetype prefix = 0;
+        while (prefix < most && input[prefix] == m_last[prefix])
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < most - prefix
+            && input[input.size() - 1 - suffix] == m_last[m_last.size() - 1 - suffix])
+            ++suffix;
+        const qsizetype end = input.size() - suffix;
+        const QStringView changed = QStringView(input).sliced(prefix, end - prefix);
+        if (changed.isEmpty()) {
+            m_last = input;
+            return Acceptable;
+        }
+        const FieldInput::Accepted accepted = m_rule(changed);
+        if (!accepted.refused.isEmpty())
+            m_refused(accepted.refused);
+        if (accepted.text.isEmpty() && !accepted.refused.isEmpty())
+            return Invalid;
+        if (accepted.text != changed) {
+            if (pos >= end)
+                pos += int(accepted.text.size() - changed.size());
+            else if (pos > prefix)
+                pos = int(prefix + std::min<qsizetype>(pos - prefix, accepted.text.size()));
+            input = input.first(prefix) + accepted.text + input.sliced(end);
+        }
+        m_last = input;
         return Acceptable;
     }
 
 private:
-    LetterCase m_case;
+    Rule m_rule;
+    Refused m_refused;
+    mutable QString m_last;
 };
+
+// A key that types a character, not a command.
+bool typesCharacter(const QKeyEvent* event)
+{
+    const QString typed = event->text();
+    return !typed.isEmpty() && typed[0].unicode() >= 0x20 && typed[0].unicode() != 0x7F
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+}
 
 bool hasDigit(QStringView text)
 {
@@ -85,6 +130,9 @@ DBEdit::DBEdit(Field field, QWidget* parent)
 {
     if (m_link->fieldDef().kind == FieldKind::Text)
         setMaxLength(m_link->fieldDef().size);
+    setValidator(
+        new InputFilter([this](QStringView input) { return FieldInput::accept(input, rules()); },
+            [this](const QString& refused) { refuse(refused); }, this));
     connect(m_link, &FieldDataLink::recordChanged, this, &DBEdit::showField);
     connect(this, &QLineEdit::textEdited, this, [this] { m_link->setModified(true); });
 }
@@ -97,9 +145,8 @@ void DBEdit::setDataSource(DataSource* source)
 void DBEdit::setLetterCase(LetterCase letterCase)
 {
     m_case = letterCase;
-    delete validator();
-    setValidator(
-        letterCase == LetterCase::AsTyped ? nullptr : new LetterCaseValidator(letterCase, this));
+    // What the edit shows already takes the case too.
+    setText(FieldInput::toCase(text(), letterCase));
 }
 
 void DBEdit::showField()
@@ -113,10 +160,18 @@ void DBEdit::updateRecord()
         m_link->setText(text());
 }
 
-QChar DBEdit::decimalSeparator() const
+FieldInput::Rules DBEdit::rules() const
 {
     const CatalogueTable* table = m_link->table();
-    return table ? table->regionalSettings().decimalSeparator() : QChar(u',');
+    return {m_link->fieldDef().kind, m_case,
+        table ? table->regionalSettings().decimalSeparator() : QChar(u',')};
+}
+
+void DBEdit::refuse(const QString& refused)
+{
+    QApplication::beep();
+    for (const QChar c : refused)
+        emit keyRefused(c);
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* event)
@@ -127,16 +182,14 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    const QString typed = event->text();
-    const bool character = typed.size() == 1 && typed[0].unicode() >= 0x20
-        && typed[0].unicode() != 0x7F
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    if (character
-        && !FieldInput::acceptsCharacter(m_link->fieldDef().kind, typed[0], decimalSeparator())) {
-        QApplication::beep();
-        emit keyRefused(typed[0]);
-        event->accept();
-        return;
+    // A refused key leaves the edit as it is, its selection included.
+    if (typesCharacter(event)) {
+        const FieldInput::Accepted accepted = FieldInput::accept(event->text(), rules());
+        if (accepted.text.isEmpty()) {
+            refuse(accepted.refused);
+            event->accept();
+            return;
+        }
     }
     QLineEdit::keyPressEvent(event);
 }
@@ -291,6 +344,9 @@ DBComboBox::DBComboBox(Field field, QWidget* parent)
     // The text stays as typed: no completion from the list, no new items.
     setCompleter(nullptr);
     setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->setValidator(new InputFilter(
+        [](QStringView input) { return FieldInput::accept(input, FieldInput::Rules()); },
+        [](const QString&) { QApplication::beep(); }, lineEdit()));
     connect(m_link, &FieldDataLink::recordChanged, this, &DBComboBox::showField);
     connect(this, &QComboBox::editTextChanged, this, [this] {
         if (!m_showing)
@@ -348,20 +404,42 @@ int NotesMemo::room() const
         + NotesText::fieldLength(textCursor().selectedText());
 }
 
+QString NotesMemo::accepted(const QString& input)
+{
+    const FieldInput::Accepted accepted = FieldInput::accept(input, FieldInput::Rules());
+    if (!accepted.refused.isEmpty())
+        QApplication::beep();
+    return accepted.text;
+}
+
 void NotesMemo::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->ignore();
         return;
     }
-    const QString typed = event->text();
-    const bool character = !typed.isEmpty() && typed[0].unicode() >= 0x20
-        && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    if (character && NotesText::fieldLength(typed) > room()) {
-        event->accept();
-        return;
+    if (typesCharacter(event)) {
+        const QString typed = accepted(event->text());
+        if (typed != event->text()) {
+            if (!typed.isEmpty())
+                insertFitting(typed);
+            event->accept();
+            return;
+        }
+        if (NotesText::fieldLength(typed) > room()) {
+            event->accept();
+            return;
+        }
     }
     QPlainTextEdit::keyPressEvent(event);
+}
+
+void NotesMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    const QString commit = accepted(event->commitString());
+    if (commit != event->commitString())
+        event->setCommitString(commit, event->replacementStart(), event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(event);
 }
 
 // Pasted text keeps its line breaks, as much of it as fits.
@@ -369,7 +447,14 @@ void NotesMemo::insertFromMimeData(const QMimeData* source)
 {
     if (!source || !source->hasText())
         return;
-    const QString text = NotesText::fromField(source->text());
+    // Text of which nothing is taken leaves the box as it was.
+    const QString text = accepted(source->text());
+    if (!text.isEmpty() || source->text().isEmpty())
+        insertFitting(NotesText::fromField(text));
+}
+
+void NotesMemo::insertFitting(const QString& text)
+{
     const int free = room();
     qsizetype taken = 0;
     int length = 0;

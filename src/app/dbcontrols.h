@@ -32,9 +32,10 @@ protected:
 };
 
 // An edit of a text, number or amount field. It turns letters to its case as
-// they are typed, takes no more characters than a text field holds, refuses
-// with a beep the characters a number field cannot take, and puts back the
-// field's value on Esc.
+// they are typed or pasted, takes no more characters than a text field holds,
+// gives a character the code page cannot hold its close form there, refuses
+// with a beep what the field cannot take, and puts back the field's value on
+// Esc.
 class DBEdit : public QLineEdit, public DataControl
 {
     Q_OBJECT
@@ -50,7 +51,7 @@ public:
     LetterCase letterCase() const { return m_case; }
 
 signals:
-    // A typed character was refused.
+    // A typed, pasted or dropped character was refused.
     void keyRefused(QChar c);
 
 protected:
@@ -59,7 +60,8 @@ protected:
 
 private:
     void showField();
-    QChar decimalSeparator() const;
+    FieldInput::Rules rules() const;
+    void refuse(const QString& refused);
 
     FieldDataLink* m_link;
     LetterCase m_case = LetterCase::AsTyped;
@@ -149,6 +151,8 @@ private:
 
 // A box for the notes of a book: several lines, at most the notes field's
 // length of input, line breaks only by pasting; Enter is left to the window.
+// What the code page cannot hold takes its close form there or is refused,
+// as in the edits.
 class NotesMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -162,9 +166,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // The text as the box takes it; a beep for what it refuses.
+    static QString accepted(const QString& input);
+    // Inserts as much of the text as fits.
+    void insertFitting(const QString& text);
+
     // How many more characters of the field fit, counting the selection as
     // free.
     int room() const;
