@@ -182,6 +182,14 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Insert && m_insertConfirms) {
+        // Shift+Insert would paste into the next book.
+        const bool wasReadOnly = isReadOnly();
+        setReadOnly(true);
+        QLineEdit::keyPressEvent(event);
+        setReadOnly(wasReadOnly);
+        return;
+    }
     // A refused key leaves the edit as it is, its selection included.
     if (typesCharacter(event)) {
         const FieldInput::Accepted accepted = FieldInput::accept(event->text(), rules());

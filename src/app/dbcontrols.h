@@ -50,6 +50,11 @@ public:
     void setLetterCase(LetterCase letterCase);
     LetterCase letterCase() const { return m_case; }
 
+    // The Insert key confirms the entry from this edit. The key still reaches
+    // the edit, but never changes its text: by then the edit shows the next
+    // book.
+    void setInsertKeyConfirms(bool confirms) { m_insertConfirms = confirms; }
+
 signals:
     // A typed, pasted or dropped character was refused.
     void keyRefused(QChar c);
@@ -65,6 +70,7 @@ private:
 
     FieldDataLink* m_link;
     LetterCase m_case = LetterCase::AsTyped;
+    bool m_insertConfirms = false;
 };
 
 // The calendar of the date editor's drop-down, with one button that picks

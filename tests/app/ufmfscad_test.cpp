@@ -400,13 +400,13 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("confirms");
-        // What the edit shows afterwards: it still receives the key, and
-        // Shift+Insert pastes.
+        // What the edit shows afterwards: it still receives the key, but the
+        // key never changes the next book's text (Shift+Insert pastes nothing).
         QTest::addColumn<QString>("shown");
         const int none = Qt::NoModifier;
         QTest::newRow("argomento") << u"EArgomento"_qs << none << true << u""_qs;
         QTest::newRow("collana shift")
-            << u"ECollana"_qs << int(Qt::ShiftModifier) << true << u"INCOLLATO"_qs;
+            << u"ECollana"_qs << int(Qt::ShiftModifier) << true << u""_qs;
         QTest::newRow("pagine ctrl")
             << u"ENPagine"_qs << int(Qt::ControlModifier) << true << u"0"_qs;
         QTest::newRow("lingua alt") << u"ELingua"_qs << int(Qt::AltModifier) << true << u""_qs;
@@ -453,6 +453,41 @@ private slots:
         QCOMPARE(table().recordCount(), 1);
         QCOMPARE(table().value(table().rowAt(0), Field::Prezzo), FieldValue(12.5));
         QCOMPARE(dialog->EPrezzo->text(), u"0,00"_qs);
+        QVERIFY(hasFocus(dialog->EBarcode));
+    }
+
+    // The Insert key confirms with Shift too, and leaves the next book's edit
+    // as the new book has it: nothing pasted.
+    void insertKeyLeavesTheNextBookAlone_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("argomento")
+            << u"EArgomento"_qs << u"x"_qs << int(Field::Argomento) << u""_qs;
+        QTest::newRow("collana") << u"ECollana"_qs << u"x"_qs << int(Field::Collana) << u""_qs;
+        QTest::newRow("pagine") << u"ENPagine"_qs << u"5"_qs << int(Field::NPagine) << u"0"_qs;
+        QTest::newRow("lingua") << u"ELingua"_qs << u"x"_qs << int(Field::Lingua) << u""_qs;
+        QTest::newRow("prezzo") << u"EPrezzo"_qs << u"5"_qs << int(Field::Prezzo) << u"0,00"_qs;
+        QTest::newRow("costo") << u"ECosto"_qs << u"5"_qs << int(Field::Costo) << u"0,00"_qs;
+    }
+    void insertKeyLeavesTheNextBookAlone()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(int, field);
+        QFETCH(QString, shown);
+        show(TFMFSCAD::emInsert);
+        type(dialog->ETitolo, u"LIBRO"_qs);
+        auto* control = dialog->findChild<DBEdit*>(edit);
+        type(control, typed);
+        QApplication::clipboard()->setText(u"777"_qs);
+        QTest::keyClick(control, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(table().recordCount(), 1);
+        QCOMPARE(table().state(), State::Insert);
+        QCOMPARE(control->text(), shown);
+        QCOMPARE(table().editText(Field(field)), shown);
         QVERIFY(hasFocus(dialog->EBarcode));
     }
 
