@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <qdrawutil.h>
 #include <QFocusEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextBlock>
 #include <QValidator>
 #include <QVBoxLayout>
@@ -82,10 +84,30 @@ bool typesCharacter(const QKeyEvent* event)
         && !(event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
 }
 
-bool hasDigit(QStringView text)
+// The drop-down of the date editor. A click on the editor closes it without
+// opening it again.
+class CalendarPopup : public QFrame
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); });
-}
+public:
+    explicit CalendarPopup(QWidget* owner)
+        : QFrame(owner, Qt::Popup)
+        , m_owner(owner)
+    {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const QPoint at = m_owner->mapFromGlobal(event->globalPosition().toPoint());
+        if (m_owner->rect().contains(at))
+            setAttribute(Qt::WA_NoMouseReplay);
+        QFrame::mousePressEvent(event);
+    }
+
+private:
+    QWidget* m_owner;
+};
 
 bool leavesTheWindow(const QFocusEvent* event)
 {
@@ -241,105 +263,210 @@ void TodayCalendar::pickToday()
     emit clicked(today);
 }
 
-// Without a date the calendar opens on the present month.
-void TodayCalendar::showEvent(QShowEvent* event)
-{
-    QCalendarWidget::showEvent(event);
-    if (selectedDate() <= DBDateEdit::noDate()) {
-        const QDate today = QDate::currentDate();
-        setCurrentPage(today.year(), today.month());
-    }
-}
-
 // --- DBDateEdit
 
 DBDateEdit::DBDateEdit(Field field, QWidget* parent)
-    : QDateEdit(parent)
+    : QComboBox(parent)
     , m_link(new FieldDataLink(field, this))
-    , m_calendar(new TodayCalendar(this))
+    , m_input(RegionalSettings::italian())
+    , m_popup(new CalendarPopup(this))
+    , m_calendar(new TodayCalendar(m_popup))
 {
-    setCalendarPopup(true);
-    setCalendarWidget(m_calendar);
-    setMinimumDate(noDate());
-    // The lowest value shows this text: a blank.
-    setSpecialValueText(QStringLiteral(" "));
+    setEditable(true);
+    setCompleter(nullptr);
+    setInsertPolicy(QComboBox::NoInsert);
+    lineEdit()->setValidator(
+        new InputFilter([this](QStringView input) { return m_input.accept(input); },
+            [this](const QString& refused) { refuse(refused); }, lineEdit()));
+    lineEdit()->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(m_popup);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(m_calendar);
+    m_calendar->setDateRange(QDate(1, 1, 1), QDate(9999, 12, 31));
+    connect(m_calendar, &QCalendarWidget::clicked, this, &DBDateEdit::pickDate);
+    connect(m_calendar, &QCalendarWidget::activated, this, &DBDateEdit::pickDate);
+
     connect(m_link, &FieldDataLink::recordChanged, this, &DBDateEdit::showField);
-    connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (!m_showing)
-            m_link->setModified(true);
-    });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_link->setModified(true); });
 }
 
 void DBDateEdit::setDataSource(DataSource* source)
 {
     if (source && source->dataSet())
-        setDisplayFormat(
-            FieldInput::dateDisplayFormat(source->dataSet()->regionalSettings().shortDateFormat()));
+        m_input = DateInput(source->dataSet()->regionalSettings());
     m_link->setDataSource(source);
+}
+
+QString DBDateEdit::displayFormat() const
+{
+    const CatalogueTable* table = m_link->table();
+    return FieldInput::dateDisplayFormat(table ? table->regionalSettings().shortDateFormat()
+                                               : RegionalSettings::italian().shortDateFormat());
 }
 
 void DBDateEdit::showField()
 {
     const FieldValue value = m_link->value();
     const QDate* shown = std::get_if<QDate>(&value);
-    m_showing = true;
-    setDate(shown && shown->isValid() ? *shown : noDate());
-    m_showing = false;
+    setEditText(shown ? m_input.format(*shown) : QString());
 }
 
+QDate DBDateEdit::date() const
+{
+    const DateInput::Reading reading = m_input.read(text());
+    return reading.kind == DateInput::Kind::Date ? reading.date : QDate();
+}
+
+void DBDateEdit::setDate(QDate date)
+{
+    setEditText(m_input.format(date));
+    m_link->setModified(true);
+}
+
+// A text that is no date goes to the field as it is, which refuses it with its
+// own message.
 void DBDateEdit::updateRecord()
 {
     if (!m_link->isModified())
         return;
-    if (hasDate())
-        m_link->setValue(date());
-    else
+    const DateInput::Reading reading = m_input.read(text());
+    switch (reading.kind) {
+    case DateInput::Kind::Blank:
         m_link->setValue(std::monostate());
+        break;
+    case DateInput::Kind::Date:
+        m_link->setValue(reading.date);
+        break;
+    case DateInput::Kind::Unreadable:
+        m_link->setText(text());
+        break;
+    }
 }
 
-// A text without digits is no date at all.
-QValidator::State DBDateEdit::validate(QString& input, int& pos) const
+void DBDateEdit::refuse(const QString& refused)
 {
-    if (!hasDigit(input))
-        return QValidator::Acceptable;
-    return QDateEdit::validate(input, pos);
+    QApplication::beep();
+    for (const QChar c : refused)
+        emit keyRefused(c);
 }
 
-QDateTime DBDateEdit::dateTimeFromText(const QString& text) const
+bool DBDateEdit::showsNewBookDate() const
 {
-    if (!hasDigit(text))
-        return QDateTime(noDate(), QTime(0, 0));
-    return QDateEdit::dateTimeFromText(text);
+    return !m_link->isModified() && date() == newBookDate();
 }
 
-// Typing into the blank editor starts from today's date, its first part
-// selected, so that the typed digits replace it part by part.
+// A date of the user's opens the calendar on its month; no date, or the date
+// of a new book, on the present month, with today marked. The value changes
+// only when a day is picked.
+void DBDateEdit::showPopup()
+{
+    const QDate typed = date();
+    const QDate shown = typed.isValid() && typed != newBookDate() ? typed : QDate::currentDate();
+    m_calendar->setSelectedDate(shown);
+    m_calendar->setCurrentPage(shown.year(), shown.month());
+
+    m_popup->adjustSize();
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect();
+    QPoint at = mapToGlobal(QPoint(0, height()));
+    if (screen.isValid()) {
+        if (at.y() + m_popup->height() > screen.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - m_popup->height());
+        at.setX(std::clamp(
+            at.x(), screen.left(), std::max(screen.left(), screen.right() - m_popup->width())));
+    }
+    m_popup->move(at);
+    m_popup->show();
+    m_calendar->setFocus(Qt::PopupFocusReason);
+}
+
+void DBDateEdit::hidePopup()
+{
+    m_popup->hide();
+    QComboBox::hidePopup();
+}
+
+void DBDateEdit::pickDate(QDate date)
+{
+    hidePopup();
+    setDate(date);
+    lineEdit()->selectAll();
+}
+
+void DBDateEdit::stepBy(int steps)
+{
+    const auto stepped
+        = m_input.step(text(), lineEdit()->cursorPosition(), steps, QDate::currentDate());
+    if (!stepped)
+        return;
+    setDate(stepped->date);
+    lineEdit()->setSelection(stepped->partStart, stepped->partLength);
+}
+
 void DBDateEdit::keyPressEvent(QKeyEvent* event)
 {
-    const QString typed = event->text();
-    const bool starts = (typed.size() == 1 && typed[0].isDigit()) || event->key() == Qt::Key_Up
-        || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp
-        || event->key() == Qt::Key_PageDown;
-    if (!hasDate() && starts) {
-        setDate(QDate::currentDate());
-        setSelectedSection(sectionAt(0));
-        if (!typed.isEmpty() && typed[0].isDigit())
-            lineEdit()->setSelection(0, int(sectionText(sectionAt(0)).size()));
+    const bool alt = event->modifiers() & Qt::AltModifier;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        m_link->reset();
+        lineEdit()->selectAll();
+        event->accept();
+        return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!alt) {
+            const int size
+                = event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown ? 10 : 1;
+            stepBy(event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp ? size : -size);
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
     }
-    QDateEdit::keyPressEvent(event);
+    if (typesCharacter(event)) {
+        const FieldInput::Accepted accepted = m_input.accept(event->text());
+        if (accepted.text.isEmpty()) {
+            refuse(accepted.refused);
+            event->accept();
+            return;
+        }
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+// The date of a new book stands for no date yet: whatever brings the focus,
+// typing replaces it.
+void DBDateEdit::focusInEvent(QFocusEvent* event)
+{
+    QComboBox::focusInEvent(event);
+    if (event->reason() != Qt::PopupFocusReason && showsNewBookDate()) {
+        lineEdit()->selectAll();
+        m_selectOnClick = event->reason() == Qt::MouseFocusReason;
+    }
+}
+
+// The click that brought the focus has placed the cursor; the date of a new
+// book is selected again once it is done.
+bool DBDateEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && m_selectOnClick) {
+        m_selectOnClick = false;
+        if (showsNewBookDate() && !lineEdit()->hasSelectedText())
+            lineEdit()->selectAll();
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void DBDateEdit::focusOutEvent(QFocusEvent* event)
 {
-    QDateEdit::focusOutEvent(event);
-    storeOnExit(this, event, [](QWidget* w) { static_cast<DBDateEdit*>(w)->selectAll(); });
-}
-
-// Tab goes on to the next control, as from any other edit, not to the next
-// part of the date.
-bool DBDateEdit::focusNextPrevChild(bool next)
-{
-    return QWidget::focusNextPrevChild(next);
+    m_selectOnClick = false;
+    QComboBox::focusOutEvent(event);
+    storeOnExit(
+        this, event, [](QWidget* w) { static_cast<DBDateEdit*>(w)->lineEdit()->selectAll(); });
 }
 
 // --- DBComboBox

@@ -4,7 +4,6 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -88,9 +87,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void pickToday();
 
@@ -98,39 +94,64 @@ private:
 };
 
 // An editor of a date field, with a drop-down calendar. It shows the date in
-// the regional short format; clearing its text leaves the field without a
-// date, which it shows blank.
-class DBDateEdit : public QDateEdit, public DataControl
+// the regional short format and takes it typed as that format shows it, with
+// its separators, or as its eight digits alone; a blank text leaves the field
+// without a date. Up and Down move the part at the cursor; Esc puts back the
+// field's value.
+class DBDateEdit : public QComboBox, public DataControl
 {
     Q_OBJECT
 
 public:
     explicit DBDateEdit(Field field, QWidget* parent = nullptr);
 
-    // The value that stands for "no date".
-    static QDate noDate() { return QDate(100, 1, 1); }
+    // The date a new book gets, which stands for a date not yet given: typing
+    // replaces it, and the calendar opens on the present month.
+    static QDate newBookDate() { return QDate(1900, 1, 1); }
 
     void setDataSource(DataSource* source);
     FieldDataLink* dataLink() const override { return m_link; }
     void updateRecord() override;
 
-    bool hasDate() const { return date() != noDate(); }
+    // The date the editor shows; invalid for a blank text or a text that is no
+    // date.
+    QDate date() const;
+    bool hasDate() const { return date().isValid(); }
+    // Shows the date as the user's input, stored on leaving the editor.
+    void setDate(QDate date);
+    QString text() const { return currentText(); }
+
     QLineEdit* editor() const { return lineEdit(); }
     TodayCalendar* calendar() const { return m_calendar; }
+    bool calendarPopup() const { return true; }
+    // The regional short format, in the notation of Qt's date formats.
+    QString displayFormat() const;
+
+    void showPopup() override;
+    void hidePopup() override;
+
+signals:
+    // A typed, pasted or dropped character was refused.
+    void keyRefused(QChar c);
 
 protected:
-    QValidator::State validate(QString& input, int& pos) const override;
-    QDateTime dateTimeFromText(const QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showField();
+    void pickDate(QDate date);
+    void stepBy(int steps);
+    void refuse(const QString& refused);
+    bool showsNewBookDate() const;
 
     FieldDataLink* m_link;
+    DateInput m_input;
+    QWidget* m_popup;
     TodayCalendar* m_calendar;
-    bool m_showing = false;
+    bool m_selectOnClick = false;
 };
 
 // An editable combo box of a text field: a list of choices, or any text.

@@ -44,6 +44,13 @@ void leave(QWidget* control)
     QTest::keyClick(control, Qt::Key_Tab);
 }
 
+// The control of the open drop-down that takes the keys.
+QWidget* popupFocus()
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->focusWidget() ? popup->focusWidget() : popup;
+}
+
 bool hasFocus(QWidget* control)
 {
     QWidget* focus = QApplication::focusWidget();
@@ -885,6 +892,108 @@ private slots:
             FieldValue(QDate::currentDate()));
     }
 
+    // A date typed with the regional separators, with one or two digits for
+    // day and month, or as eight digits alone, into the new book's default
+    // date (reached by Tab or by a click) or into a cleared field. Every typed
+    // character stays in the date editor.
+    void dateTypedWithOrWithoutSeparators_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        const struct
+        {
+            const char* typed;
+            QDate date;
+        } dates[] = {
+            {"15/03/1998", {1998, 3, 15}}, {"1/3/1998", {1998, 3, 1}}, {"15031998", {1998, 3, 15}}};
+        for (const char* start : {"tab", "click", "cleared"}) {
+            for (const auto& [typed, date] : dates)
+                QTest::addRow("%s %s", start, typed)
+                    << QString::fromLatin1(start) << QString::fromLatin1(typed) << date;
+        }
+    }
+    void dateTypedWithOrWithoutSeparators()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        show(TFMFSCAD::emInsert);
+        type(dialog->ETitolo, u"LIBRO"_qs);
+        DBDateEdit* editor = dialog->EDPubblica;
+        if (start == u"cleared") {
+            editor->setFocus();
+            editor->editor()->selectAll();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            leave(editor);
+            QVERIFY(table().isNull(Field::AnnoPubblicazione));
+        }
+        if (start == u"click") {
+            QLineEdit* line = editor->editor();
+            QTest::mouseClick(
+                line, Qt::LeftButton, {}, QPoint(line->width() - 4, line->height() / 2));
+        } else {
+            dialog->EArgomento->setFocus();
+            leave(dialog->EArgomento);
+        }
+        QVERIFY(hasFocus(editor));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QVERIFY(hasFocus(editor));
+        QCOMPARE(dialog->ECollana->text(), QString());
+        leave(editor);
+        QVERIFY(hasFocus(dialog->ECollana));
+        QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(date));
+        QCOMPARE(editor->text(), table().regionalSettings().formatDate(date));
+        QCOMPARE(dialog->ECollana->text(), QString());
+
+        dialog->BBInserisci->click();
+        QCOMPARE(table().recordCount(), 1);
+        const BookRecord book = table().record(table().rowAt(0));
+        QCOMPARE(book.annopubblicazione.value_or(QDate()), date);
+        QCOMPARE(book.collana.value_or(u"-"_qs), QString());
+    }
+
+    // The calendar of a new book opens on the present month, and the date
+    // changes only when a day is picked.
+    void calendarOfANewBookOpensOnToday()
+    {
+        show(TFMFSCAD::emInsert);
+        DBDateEdit* date = dialog->EDPubblica;
+        TodayCalendar* calendar = date->calendar();
+        auto open = [&] {
+            QTest::mouseClick(
+                date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+            QTRY_VERIFY(calendar->isVisible());
+        };
+        const QDate today = QDate::currentDate();
+        open();
+        QCOMPARE(calendar->yearShown(), today.year());
+        QCOMPARE(calendar->monthShown(), today.month());
+        QTest::keyClick(popupFocus(), Qt::Key_Right);
+        QCOMPARE(date->text(), u"01/01/1900"_qs);
+        QTest::keyClick(popupFocus(), Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+        QCOMPARE(date->text(), u"01/01/1900"_qs);
+        leave(date);
+        QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(1900, 1, 1)));
+
+        // Picked with the keyboard: the day after today.
+        open();
+        QTest::keyClick(popupFocus(), Qt::Key_Right);
+        QTest::keyClick(popupFocus(), Qt::Key_Return);
+        QTRY_VERIFY(!calendar->isVisible());
+        QCOMPARE(date->text(), table().regionalSettings().formatDate(today.addDays(1)));
+
+        // A book's own date: the calendar opens on its month.
+        date->setFocus();
+        date->editor()->selectAll();
+        QTest::keyClicks(date, u"30/09/1980"_qs);
+        open();
+        QCOMPARE(calendar->yearShown(), 1980);
+        QCOMPARE(calendar->monthShown(), 9);
+        QCOMPARE(calendar->selectedDate(), QDate(1980, 9, 30));
+    }
+
     void lettersAndLengths()
     {
         show(TFMFSCAD::emInsert);
@@ -1025,6 +1134,7 @@ private slots:
             QTest::addRow("title %s", how) << u"ETitolo"_qs << pasted << u"\u2192"_qs;
             QTest::addRow("format %s", how) << u"CBFormato"_qs << pasted << u"\u2192"_qs;
             QTest::addRow("notes %s", how) << u"MENote"_qs << pasted << u"\u2192"_qs;
+            QTest::addRow("date %s", how) << u"EDPubblica"_qs << pasted << u"x"_qs;
             QTest::addRow("cost %s", how) << u"ECosto"_qs << pasted << u"x"_qs;
         }
     }
@@ -1060,6 +1170,60 @@ private slots:
         else
             typeKeys(widget, input);
         QCOMPARE(shown(), before);
+    }
+
+    // A text that is no date: leaving the editor shows the field's message and
+    // keeps the user there; confirming gives "errore post"; Esc puts back the
+    // date.
+    void textThatIsNoDate()
+    {
+        show(TFMFSCAD::emInsert);
+        type(dialog->ETitolo, u"LIBRO"_qs);
+        DBDateEdit* editor = dialog->EDPubblica;
+        editor->setFocus();
+        editor->editor()->selectAll();
+        QTest::keyClicks(editor, u"15/03/98"_qs);
+        auto seen = MessageBoxes::closeNext();
+        leave(editor);
+        QTRY_VERIFY(seen->shown);
+        QCOMPARE(seen->icon, QMessageBox::Critical);
+        QCOMPARE(seen->text, u"'15/03/98' is not a valid date."_qs);
+        QCOMPARE(dialog->focusWidget(), editor);
+        QCOMPARE(editor->editor()->selectedText(), u"15/03/98"_qs);
+
+        seen = MessageBoxes::closeNext();
+        dialog->BBInserisci->click();
+        QVERIFY(seen->shown);
+        QCOMPARE(seen->text, u"errore post"_qs);
+        QCOMPARE(table().recordCount(), 0);
+
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(editor->text(), u"01/01/1900"_qs);
+        seen = MessageBoxes::closeNext();
+        dialog->BBInserisci->click();
+        QVERIFY(!seen->shown);
+        QCOMPARE(table().recordCount(), 1);
+    }
+
+    // Up and Down move the part of the date at the cursor, and select it.
+    void dateStepsWithTheArrowKeys()
+    {
+        show(TFMFSCAD::emInsert);
+        DBDateEdit* editor = dialog->EDPubblica;
+        editor->setFocus();
+        editor->editor()->selectAll();
+        QTest::keyClicks(editor, u"31/01/1998"_qs);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(editor->text(), u"01/02/1998"_qs);
+        QCOMPARE(editor->editor()->selectedText(), u"01"_qs);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_PageDown);
+        QCOMPARE(editor->text(), u"01/02/1988"_qs);
+        QCOMPARE(editor->editor()->selectedText(), u"1988"_qs);
+        leave(editor);
+        QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(1988, 2, 1)));
     }
 
     // Esc puts back what the edit showed before the typing in it.
