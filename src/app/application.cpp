@@ -4,6 +4,7 @@
 #include "platformfonts.h"
 
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 
 Application::Application(int& argc, char** argv)
@@ -43,11 +44,28 @@ QString Application::title()
 void Application::showErrorBox(const QString& message)
 {
     QMessageBox box(QMessageBox::Critical, title(), withFullStop(message), QMessageBox::Ok);
+    fitCaption(box);
     box.exec();
 }
 
 void Application::showMessage(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok);
+    fitCaption(box);
     box.exec();
+}
+
+// A message box sizes itself to its text and buttons alone. A row of nothing
+// but width below them makes room for the caption, in the bold face title
+// bars use, and for the icon and three buttons of a title bar, each about
+// twice as wide as a line is high.
+void Application::fitCaption(QMessageBox& box)
+{
+    QFont font = box.font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(box.windowTitle()) + 8 * metrics.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+            grid->rowCount(), 0, 1, grid->columnCount());
 }

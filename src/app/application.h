@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QString>
 
+class QMessageBox;
+
 // The application object. An error that escapes any event handler reaches
 // notify(), which shows it in the error box and lets the program go on.
 class Application : public QApplication
@@ -24,4 +26,8 @@ public:
     static void showErrorBox(const QString& message);
     // A plain message box: the text, an OK button, no icon, the title.
     static void showMessage(const QString& text);
+
+    // Makes a message box wide enough for its caption: the window system cuts
+    // a caption that does not fit beside the title bar's icon and buttons.
+    static void fitCaption(QMessageBox& box);
 };

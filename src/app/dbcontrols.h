@@ -4,7 +4,6 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -32,9 +31,10 @@ protected:
 };
 
 // An edit of a text, number or amount field. It turns letters to its case as
-// they are typed, takes no more characters than a text field holds, refuses
-// with a beep the characters a number field cannot take, and puts back the
-// field's value on Esc.
+// they are typed or pasted, takes no more characters than a text field holds,
+// gives a character the code page cannot hold its close form there, refuses
+// with a beep what the field cannot take, and puts back the field's value on
+// Esc.
 class DBEdit : public QLineEdit, public DataControl
 {
     Q_OBJECT
@@ -49,8 +49,13 @@ public:
     void setLetterCase(LetterCase letterCase);
     LetterCase letterCase() const { return m_case; }
 
+    // The Insert key confirms the entry from this edit. The key still reaches
+    // the edit, but never changes its text: by then the edit shows the next
+    // book.
+    void setInsertKeyConfirms(bool confirms) { m_insertConfirms = confirms; }
+
 signals:
-    // A typed character was refused.
+    // A typed, pasted or dropped character was refused.
     void keyRefused(QChar c);
 
 protected:
@@ -59,10 +64,12 @@ protected:
 
 private:
     void showField();
-    QChar decimalSeparator() const;
+    FieldInput::Rules rules() const;
+    void refuse(const QString& refused);
 
     FieldDataLink* m_link;
     LetterCase m_case = LetterCase::AsTyped;
+    bool m_insertConfirms = false;
 };
 
 // The calendar of the date editor's drop-down, with one button that picks
@@ -80,9 +87,6 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void pickToday();
 
@@ -90,39 +94,64 @@ private:
 };
 
 // An editor of a date field, with a drop-down calendar. It shows the date in
-// the regional short format; clearing its text leaves the field without a
-// date, which it shows blank.
-class DBDateEdit : public QDateEdit, public DataControl
+// the regional short format and takes it typed as that format shows it, with
+// its separators, or as its eight digits alone; a blank text leaves the field
+// without a date. Up and Down move the part at the cursor; Esc puts back the
+// field's value.
+class DBDateEdit : public QComboBox, public DataControl
 {
     Q_OBJECT
 
 public:
     explicit DBDateEdit(Field field, QWidget* parent = nullptr);
 
-    // The value that stands for "no date".
-    static QDate noDate() { return QDate(100, 1, 1); }
+    // The date a new book gets, which stands for a date not yet given: typing
+    // replaces it, and the calendar opens on the present month.
+    static QDate newBookDate() { return QDate(1900, 1, 1); }
 
     void setDataSource(DataSource* source);
     FieldDataLink* dataLink() const override { return m_link; }
     void updateRecord() override;
 
-    bool hasDate() const { return date() != noDate(); }
+    // The date the editor shows; invalid for a blank text or a text that is no
+    // date.
+    QDate date() const;
+    bool hasDate() const { return date().isValid(); }
+    // Shows the date as the user's input, stored on leaving the editor.
+    void setDate(QDate date);
+    QString text() const { return currentText(); }
+
     QLineEdit* editor() const { return lineEdit(); }
     TodayCalendar* calendar() const { return m_calendar; }
+    bool calendarPopup() const { return true; }
+    // The regional short format, in the notation of Qt's date formats.
+    QString displayFormat() const;
+
+    void showPopup() override;
+    void hidePopup() override;
+
+signals:
+    // A typed, pasted or dropped character was refused.
+    void keyRefused(QChar c);
 
 protected:
-    QValidator::State validate(QString& input, int& pos) const override;
-    QDateTime dateTimeFromText(const QString& text) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showField();
+    void pickDate(QDate date);
+    void stepBy(int steps);
+    void refuse(const QString& refused);
+    bool showsNewBookDate() const;
 
     FieldDataLink* m_link;
+    DateInput m_input;
+    QWidget* m_popup;
     TodayCalendar* m_calendar;
-    bool m_showing = false;
+    bool m_selectOnClick = false;
 };
 
 // An editable combo box of a text field: a list of choices, or any text.
@@ -149,6 +178,8 @@ private:
 
 // A box for the notes of a book: several lines, at most the notes field's
 // length of input, line breaks only by pasting; Enter is left to the window.
+// What the code page cannot hold takes its close form there or is refused,
+// as in the edits.
 class NotesMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -162,9 +193,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    // The text as the box takes it; a beep for what it refuses.
+    static QString accepted(const QString& input);
+    // Inserts as much of the text as fits.
+    void insertFitting(const QString& text);
+
     // How many more characters of the field fit, counting the selection as
     // free.
     int room() const;

@@ -1,9 +1,109 @@
 #include "fieldlink.h"
 
 #include "catalogtable.h"
+#include "codepage.h"
 #include "datasource.h"
 
 #include <algorithm>
+#include <memory>
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+#include <vector>
+
+namespace {
+
+const CodePage& codePage()
+{
+    return CodePage::windows1252();
+}
+
+QString fromCodePoint(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+// ICU's transliterations of any script to Latin letters, and of Latin
+// letters to plain ones; made once, as they take a while to build.
+class Transliterations
+{
+public:
+    static const Transliterations& instance()
+    {
+        static const Transliterations made;
+        return made;
+    }
+
+    QString toLatin(const QString& text) const { return apply(m_toLatin.get(), text); }
+    QString toAscii(const QString& text) const { return apply(m_toAscii.get(), text); }
+
+private:
+    Transliterations()
+        : m_toLatin(make("Any-Latin"))
+        , m_toAscii(make("Latin-ASCII"))
+    { }
+
+    static std::unique_ptr<icu::Transliterator> make(const char* id)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        std::unique_ptr<icu::Transliterator> made(icu::Transliterator::createInstance(
+            icu::UnicodeString::fromUTF8(id), UTRANS_FORWARD, status));
+        return U_SUCCESS(status) ? std::move(made) : nullptr;
+    }
+
+    static QString apply(const icu::Transliterator* transliterator, const QString& text)
+    {
+        if (!transliterator)
+            return text;
+        icu::UnicodeString unicode(
+            reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+        transliterator->transliterate(unicode);
+        return QString(reinterpret_cast<const QChar*>(unicode.getBuffer()), unicode.length());
+    }
+
+    std::unique_ptr<icu::Transliterator> m_toLatin;
+    std::unique_ptr<icu::Transliterator> m_toAscii;
+};
+
+// A mark the code page has no letters with, and the one that stands for it
+// (Hungarian o and u with double acute are written with a diaeresis).
+char16_t nearMark(char16_t mark)
+{
+    switch (mark) {
+    case 0x030B: // double acute
+        return 0x0308; // diaeresis
+    case 0x0326: // comma below
+        return 0x0327; // cedilla
+    default:
+        return mark;
+    }
+}
+
+// The letter's base letter with as many of its marks as the code page has a
+// letter for; empty when the base letter is not in the code page.
+QString withMarksOfTheCodePage(char32_t c)
+{
+    const QString decomposed = fromCodePoint(c).normalized(QString::NormalizationForm_D);
+    if (decomposed.isEmpty() || !codePage().holds(decomposed[0].unicode())
+        || decomposed[0].isMark())
+        return QString();
+    QString letter = decomposed.first(1);
+    for (const QChar mark : decomposed.sliced(1)) {
+        const QString marked = QString(letter + QChar(nearMark(mark.unicode())))
+                                   .normalized(QString::NormalizationForm_C);
+        if (marked.size() == 1 && codePage().holds(marked[0].unicode()))
+            letter = marked;
+    }
+    return letter;
+}
+
+bool printableInCodePage(QStringView text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() != 0x7F && codePage().holds(c.unicode());
+    });
+}
+
+} // namespace
 
 namespace FieldInput {
 
@@ -27,9 +127,56 @@ QString toCase(QString text, LetterCase letterCase)
 {
     if (letterCase == LetterCase::AsTyped)
         return text;
-    for (QChar& c : text)
-        c = letterCase == LetterCase::Upper ? c.toUpper() : c.toLower();
+    for (QChar& c : text) {
+        const QString single(c);
+        const QString turned
+            = letterCase == LetterCase::Upper ? single.toUpper() : single.toLower();
+        if (turned.size() == 1 && codePage().holds(turned[0].unicode()))
+            c = turned[0];
+    }
     return text;
+}
+
+QString closeForm(char32_t c)
+{
+    if (codePage().holds(c))
+        return fromCodePoint(c);
+    if (!QChar::isLetter(c))
+        return QString();
+    if (QString letter = withMarksOfTheCodePage(c); !letter.isEmpty())
+        return letter;
+    const Transliterations& transliterations = Transliterations::instance();
+    QString form;
+    for (const char32_t latin : transliterations.toLatin(fromCodePoint(c)).toUcs4()) {
+        if (codePage().holds(latin)) {
+            form += fromCodePoint(latin);
+        } else if (QString letter = withMarksOfTheCodePage(latin); !letter.isEmpty()) {
+            form += letter;
+        } else {
+            form += transliterations.toAscii(fromCodePoint(latin));
+        }
+    }
+    return printableInCodePage(form) ? form : QString();
+}
+
+Accepted accept(QStringView input, const Rules& rules)
+{
+    Accepted accepted;
+    const QString composed = input.toString().normalized(QString::NormalizationForm_C);
+    for (const char32_t c : composed.toUcs4()) {
+        const bool number = rules.kind == FieldKind::Integer || rules.kind == FieldKind::Float;
+        QString form = number ? (codePage().holds(c) ? fromCodePoint(c) : QString()) : closeForm(c);
+        form = toCase(std::move(form), rules.letterCase);
+        const bool taken
+            = !form.isEmpty() && std::all_of(form.begin(), form.end(), [&](QChar taken) {
+                  return acceptsCharacter(rules.kind, taken, rules.decimalSeparator);
+              });
+        if (taken)
+            accepted.text += form;
+        else
+            accepted.refused += fromCodePoint(c);
+    }
+    return accepted;
 }
 
 QStringView trimmed(QStringView text)
@@ -72,6 +219,187 @@ QString dateDisplayFormat(QStringView shortDateFormat)
 }
 
 } // namespace FieldInput
+
+// --- DateInput
+
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+QString withoutSpaces(QStringView text)
+{
+    QString kept;
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            kept += c;
+    }
+    return kept;
+}
+
+// Where the runs of digits of a text begin and end.
+std::vector<std::pair<int, int>> digitRuns(QStringView text)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 0; i < int(text.size()); ++i) {
+        if (!isAsciiDigit(text[i]))
+            continue;
+        const int begin = i;
+        while (i < int(text.size()) && isAsciiDigit(text[i]))
+            ++i;
+        runs.emplace_back(begin, i);
+    }
+    return runs;
+}
+
+} // namespace
+
+// The parts and separators of the format are read from a date it writes, whose
+// day, month and year differ in length and value.
+DateInput::DateInput(const RegionalSettings& settings)
+    : m_settings(settings)
+{
+    const QString sample = m_settings.formatDate(QDate(3333, 11, 22));
+    const auto runs = digitRuns(sample);
+    int previousEnd = 0;
+    for (std::size_t k = 0; k < runs.size() && k < 3; ++k) {
+        const auto [begin, end] = runs[k];
+        const QStringView digits = QStringView(sample).sliced(begin, end - begin);
+        m_order[k] = digits == u"22" ? Part::Day : digits == u"11" ? Part::Month : Part::Year;
+        m_literals[k] = withoutSpaces(QStringView(sample).sliced(previousEnd, begin - previousEnd));
+        previousEnd = end;
+    }
+    m_literals[3] = withoutSpaces(QStringView(sample).sliced(previousEnd));
+}
+
+namespace {
+
+std::optional<QDate> makeDate(int year, int month, int day)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
+        return std::nullopt;
+    return QDate(year, month, std::min(day, QDate(year, month, 1).daysInMonth()));
+}
+
+} // namespace
+
+DateInput::Reading DateInput::read(QStringView text) const
+{
+    const QString compact = withoutSpaces(text);
+    if (compact.isEmpty())
+        return {Kind::Blank, QDate()};
+    const bool digitsOnly = std::all_of(compact.begin(), compact.end(), isAsciiDigit);
+    const std::optional<QDate> date = digitsOnly ? readDigits(compact) : readSeparated(compact);
+    return date ? Reading {Kind::Date, *date} : Reading {Kind::Unreadable, QDate()};
+}
+
+std::optional<QDate> DateInput::readDigits(QStringView text) const
+{
+    if (text.size() != 8)
+        return std::nullopt;
+    int values[3] = {};
+    qsizetype at = 0;
+    for (const Part part : m_order) {
+        values[int(part)] = text.sliced(at, width(part)).toInt();
+        at += width(part);
+    }
+    return makeDate(values[int(Part::Year)], values[int(Part::Month)], values[int(Part::Day)]);
+}
+
+std::optional<QDate> DateInput::readSeparated(QStringView text) const
+{
+    qsizetype at = 0;
+    if (!m_literals[0].isEmpty() && text.startsWith(m_literals[0]))
+        at = m_literals[0].size();
+    int values[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        const Part part = m_order[k];
+        const int fewest = part == Part::Year ? 4 : 1;
+        int digits = 0;
+        while (digits < width(part) && at < text.size() && isAsciiDigit(text[at])) {
+            values[int(part)] = values[int(part)] * 10 + (text[at].unicode() - u'0');
+            ++digits;
+            ++at;
+        }
+        if (digits < fewest)
+            return std::nullopt;
+        if (k < 2) {
+            const QString& separator = m_literals[k + 1];
+            if (separator.isEmpty() || !text.sliced(at).startsWith(separator))
+                return std::nullopt;
+            at += separator.size();
+        }
+    }
+    // What follows the year may be left out.
+    const QStringView rest = text.sliced(at);
+    if (!rest.isEmpty() && !QStringView(m_literals[3]).startsWith(rest))
+        return std::nullopt;
+    return makeDate(values[int(Part::Year)], values[int(Part::Month)], values[int(Part::Day)]);
+}
+
+QString DateInput::format(QDate date) const
+{
+    return date.isValid() ? m_settings.formatDate(date) : QString();
+}
+
+FieldInput::Accepted DateInput::accept(QStringView input) const
+{
+    FieldInput::Accepted accepted;
+    for (const QChar c : input) {
+        const bool taken = isAsciiDigit(c) || c == u' '
+            || std::any_of(m_literals.begin(), m_literals.end(),
+                [c](const QString& literal) { return literal.contains(c); });
+        (taken ? accepted.text : accepted.refused) += c;
+    }
+    return accepted;
+}
+
+// The part at the cursor: the run of digits it is in or just after; in eight
+// digits alone, by the widths of the parts.
+int DateInput::partAt(QStringView text, int cursor) const
+{
+    const auto runs = digitRuns(text);
+    if (runs.size() == 1) {
+        const int offset = cursor - runs[0].first;
+        int end = 0;
+        for (int k = 0; k < 2; ++k) {
+            end += width(m_order[k]);
+            if (offset <= end)
+                return k;
+        }
+        return 2;
+    }
+    for (std::size_t k = 0; k < runs.size() && k < 3; ++k) {
+        if (cursor <= runs[k].second)
+            return int(k);
+    }
+    return 2;
+}
+
+std::optional<DateInput::Stepped> DateInput::step(
+    QStringView text, int cursor, int steps, QDate today) const
+{
+    const Reading reading = read(text);
+    if (reading.kind == Kind::Unreadable)
+        return std::nullopt;
+    const bool blank = reading.kind == Kind::Blank;
+    const int k = blank ? 0 : partAt(text, cursor);
+    const QDate from = blank ? today : reading.date;
+    const QDate moved = m_order[k] == Part::Day ? from.addDays(steps)
+        : m_order[k] == Part::Month             ? from.addMonths(steps)
+                                                : from.addYears(steps);
+    if (!moved.isValid() || moved.year() < 1 || moved.year() > 9999)
+        return std::nullopt;
+    Stepped stepped {moved, format(moved)};
+    const auto runs = digitRuns(stepped.text);
+    if (std::size_t(k) < runs.size()) {
+        stepped.partStart = runs[k].first;
+        stepped.partLength = runs[k].second - runs[k].first;
+    }
+    return stepped;
+}
 
 namespace NotesText {
 

@@ -2,10 +2,15 @@
 
 #include "bookrecord.h"
 #include "fields.h"
+#include "regionalsettings.h"
 
+#include <QDate>
 #include <QObject>
 #include <QString>
 #include <QStringView>
+
+#include <array>
+#include <optional>
 
 class CatalogueTable;
 class DataSource;
@@ -22,8 +27,36 @@ namespace FieldInput {
 bool acceptsCharacter(FieldKind kind, QChar c, QChar decimalSeparator);
 
 // The text with its letters turned to the case, character by character, so
-// that its length stays the same.
+// that its length stays the same. A letter keeps its own form where the other
+// case is not one character of the code page (sharp s, the micro sign).
 QString toCase(QString text, LetterCase letterCase);
+
+// How an edit takes what is typed, pasted or dropped into it.
+struct Rules
+{
+    FieldKind kind = FieldKind::Text;
+    LetterCase letterCase = LetterCase::AsTyped;
+    QChar decimalSeparator = u',';
+};
+
+// What an edit makes of some input, and what it leaves out.
+struct Accepted
+{
+    QString text;
+    QString refused;
+};
+
+// The input as the edit takes it: composed characters; a character the code
+// page cannot hold takes its close form there when it is a letter that has
+// one, and is refused otherwise; a number field refuses what it cannot take;
+// letters are turned to the edit's case.
+Accepted accept(QStringView input, const Rules& rules);
+
+// The form in the code page of a letter the code page cannot hold: the same
+// letter with the marks the code page has for it (o with double acute as o
+// with diaeresis), else its transliteration to Latin letters (L for L with
+// stroke, F for Cyrillic ef); empty for any other character.
+QString closeForm(char32_t c);
 
 // The text without leading and trailing spaces and control characters.
 QStringView trimmed(QStringView text);
@@ -34,6 +67,57 @@ QStringView trimmed(QStringView text);
 QString dateDisplayFormat(QStringView shortDateFormat);
 
 } // namespace FieldInput
+
+// What the date editor reads from the text typed into it: a date in the
+// regional short format, its separators included, with one or two digits for
+// the day and the month and four for the year; or its eight digits alone, in
+// the order of that format. A day the month does not have is read as the
+// month's last day. Spaces do not count.
+class DateInput
+{
+public:
+    explicit DateInput(const RegionalSettings& settings);
+
+    enum class Kind { Blank, Date, Unreadable };
+    struct Reading
+    {
+        Kind kind = Kind::Blank;
+        QDate date;
+    };
+    Reading read(QStringView text) const;
+
+    // The date in the regional short format; blank for no date.
+    QString format(QDate date) const;
+
+    // What typed or pasted text the editor takes: digits, spaces and the
+    // characters of the format's separators.
+    FieldInput::Accepted accept(QStringView input) const;
+
+    // The date of the text moved by steps in the part at the cursor (days,
+    // months or years), and where that part is in the new text. A blank text
+    // starts from today, in its first part; an unreadable one gives nothing.
+    struct Stepped
+    {
+        QDate date;
+        QString text;
+        int partStart = 0;
+        int partLength = 0;
+    };
+    std::optional<Stepped> step(QStringView text, int cursor, int steps, QDate today) const;
+
+private:
+    enum class Part { Day, Month, Year };
+    static int width(Part part) { return part == Part::Year ? 4 : 2; }
+    std::optional<QDate> readSeparated(QStringView text) const;
+    std::optional<QDate> readDigits(QStringView text) const;
+    int partAt(QStringView text, int cursor) const;
+
+    RegionalSettings m_settings;
+    std::array<Part, 3> m_order {};
+    // Before the first part, between the parts and after the last, without
+    // spaces.
+    std::array<QString, 4> m_literals;
+};
 
 // The notes of a book as a text box shows them and as the field keeps them.
 // The field keeps its line breaks as CR LF; a text box knows only one kind of

@@ -164,8 +164,10 @@ void TFMFSCAD::makeControls()
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(const_cast<QWidget*>(tabOrder[i - 1]), const_cast<QWidget*>(tabOrder[i]));
 
-    for (QWidget* confirming : {EArgomento, ECollana, ENPagine, ELingua, EPrezzo, ECosto})
+    for (DBEdit* confirming : {EArgomento, ECollana, ENPagine, ELingua, EPrezzo, ECosto}) {
         confirming->installEventFilter(this);
+        confirming->setInsertKeyConfirms(true);
+    }
 }
 
 // --- Opening and closing
@@ -295,7 +297,8 @@ void TFMFSCAD::DBComboBox3KeyDown(QObject*, int key, Qt::KeyboardModifiers)
 
 // --- Keys
 
-// The edits that confirm with the Insert key still receive it afterwards.
+// The edits that confirm with the Insert key still receive it afterwards,
+// without a change to the next book's text.
 bool TFMFSCAD::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {

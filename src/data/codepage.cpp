@@ -51,6 +51,17 @@ char CodePage::fromUnicode(char16_t c) const
     return '?';
 }
 
+bool CodePage::holds(char32_t c) const
+{
+    if (c < 0x80)
+        return true;
+    if (c > 0xFFFF)
+        return false;
+    const auto it = std::lower_bound(m_fromUnicode.begin(), m_fromUnicode.end(),
+        std::pair<char16_t, unsigned char> {char16_t(c), 0});
+    return it != m_fromUnicode.end() && it->first == c;
+}
+
 QByteArray CodePage::encode(QStringView text) const
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);

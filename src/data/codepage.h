@@ -26,6 +26,8 @@ public:
     // Writes text.size() bytes to out.
     void encodeInto(QStringView text, char* out) const;
     char fromUnicode(char16_t c) const;
+    // Whether a byte of the code page stands for the character.
+    bool holds(char32_t c) const;
 
 private:
     CodePage();

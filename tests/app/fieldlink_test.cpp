@@ -1,4 +1,5 @@
 #include "catalogtable.h"
+#include "codepage.h"
 #include "datasource.h"
 #include "error.h"
 #include "fieldlink.h"
@@ -43,6 +44,70 @@ TEST(FieldInput, LetterCaseKeepsTheLength)
     EXPECT_EQ(FieldInput::toCase(u"straße"_qs, LetterCase::Upper).size(), 6);
 }
 
+// The upper case of the micro sign is Greek capital Mu, that of y with
+// diaeresis is in the code page, that of sharp s is two letters.
+TEST(FieldInput, LetterCaseStaysInTheCodePage)
+{
+    EXPECT_EQ(FieldInput::toCase(u"\u00b5m \u00df \u00ff \u0192 \u0161"_qs, LetterCase::Upper),
+        u"\u00b5M \u00df \u0178 \u0192 \u0160"_qs);
+    EXPECT_EQ(
+        FieldInput::toCase(u"\u0178\u0160\u00c0"_qs, LetterCase::Lower), u"\u00ff\u0161\u00e0"_qs);
+}
+
+// What typed or pasted text becomes in an edit, and what the edit refuses.
+TEST(FieldInput, AcceptsWhatTheCodePageHoldsOrCloseForms)
+{
+    const FieldInput::Rules upper {FieldKind::Text, LetterCase::Upper, u','};
+    const FieldInput::Rules asTyped {FieldKind::Text, LetterCase::AsTyped, u','};
+    const FieldInput::Rules amount {FieldKind::Float, LetterCase::Lower, u','};
+    const FieldInput::Rules pages {FieldKind::Integer, LetterCase::Upper, u','};
+    const struct
+    {
+        const char* name;
+        FieldInput::Rules rules;
+        const char16_t* input;
+        const char16_t* text;
+        const char16_t* refused;
+    } cases[] = {
+        {"code page as it is", asTyped, u"Citt\u00e0 \u20ac \u00b5 \u00df",
+            u"Citt\u00e0 \u20ac \u00b5 \u00df", u""},
+        {"polish and russian", upper, u"\u0141\u00f3d\u017a \u0424\u0451\u0434\u043e\u0440",
+            u"L\u00d3DZ F\u00cbDOR", u""},
+        {"double acute", asTyped, u"\u0151\u0171\u0150", u"\u00f6\u00fc\u00d6", u""},
+        {"marks kept where the code page has them", asTyped, u"\u1ec7\u01d8\u0219",
+            u"\u00ea\u00fcs", u""},
+        {"greek", asTyped, u"\u03a9\u03bc\u03ad\u03b3\u03b1 \u039c", u"Om\u00e9ga M", u""},
+        {"decomposed", upper, u"e\u0301o\u030b", u"\u00c9\u00d6", u""},
+        {"stroke, dotless, ligature", asTyped, u"\u0142\u0131\u0133\u01c5", u"liijDz", u""},
+        {"no letters", asTyped, u"a\u2192b\u2260c\U0001F600d", u"abcd", u"\u2192\u2260\U0001F600"},
+        {"lone mark", asTyped, u"\u0301x", u"x", u"\u0301"},
+        {"letters in an amount", amount, u"ur      rizzoli", u"", u"ur      rizzoli"},
+        {"amount", amount, u"\u20ac -1,5E3", u"-1,5e3", u"\u20ac "},
+        {"accented e in an amount", amount, u"\u0117", u"", u"\u0117"},
+        {"pages", pages, u"1.000 pagine", u"1000", u". pagine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FieldInput::Accepted accepted = FieldInput::accept(c.input, c.rules);
+        EXPECT_EQ(accepted.text, QString::fromUtf16(c.text));
+        EXPECT_EQ(accepted.refused, QString::fromUtf16(c.refused));
+    }
+}
+
+TEST(FieldInput, CloseFormsAreInTheCodePage)
+{
+    for (char32_t c = 0x80; c < 0x3000; ++c) {
+        const QString form = FieldInput::closeForm(c);
+        for (const QChar taken : form)
+            EXPECT_TRUE(CodePage::windows1252().holds(taken.unicode())) << int(c);
+        if (CodePage::windows1252().holds(c)) {
+            EXPECT_EQ(form, QString::fromUcs4(&c, 1)) << int(c);
+        } else if (!QChar::isLetter(c)) {
+            EXPECT_TRUE(form.isEmpty()) << int(c);
+        }
+    }
+}
+
 TEST(FieldInput, TrimmedDropsSpacesAndControlCharacters)
 {
     EXPECT_EQ(FieldInput::trimmed(u"   "), u"");
@@ -58,6 +123,101 @@ TEST(FieldInput, DateDisplayFormatQuotesLetters)
     EXPECT_EQ(FieldInput::dateDisplayFormat(u"yyyy. MM. dd."), u"yyyy. MM. dd."_qs);
     EXPECT_EQ(FieldInput::dateDisplayFormat(u"dd.MM.yyyy г."), u"dd.MM.yyyy' г.'"_qs);
     EXPECT_EQ(FieldInput::dateDisplayFormat(u"dd'MM'yyyy"), u"dd''''MM''''yyyy"_qs);
+}
+
+TEST(DateInput, ReadsTheRegionalFormatOrItsDigitsAlone)
+{
+    const DateInput italian(RegionalSettings::italian());
+    const DateInput american(
+        RegionalSettings::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates)));
+    const DateInput hungarian(
+        RegionalSettings::fromLocale(QLocale(QLocale::Hungarian, QLocale::Hungary)));
+    using Kind = DateInput::Kind;
+    const struct
+    {
+        const DateInput& input;
+        const char16_t* text;
+        Kind kind;
+        QDate date;
+    } cases[] = {
+        {italian, u"15/03/1998", Kind::Date, {1998, 3, 15}},
+        {italian, u"1/3/1998", Kind::Date, {1998, 3, 1}},
+        {italian, u"15031998", Kind::Date, {1998, 3, 15}},
+        {italian, u" 15 / 03 / 1998 ", Kind::Date, {1998, 3, 15}},
+        {italian, u"31/02/2005", Kind::Date, {2005, 2, 28}},
+        {italian, u"29022004", Kind::Date, {2004, 2, 29}},
+        {italian, u"01/01/0001", Kind::Date, {1, 1, 1}},
+        {italian, u"", Kind::Blank, {}},
+        {italian, u"   ", Kind::Blank, {}},
+        {italian, u"15/03/98", Kind::Unreadable, {}},
+        {italian, u"150398", Kind::Unreadable, {}},
+        {italian, u"150319980", Kind::Unreadable, {}},
+        {italian, u"15/13/1998", Kind::Unreadable, {}},
+        {italian, u"32/01/1998", Kind::Unreadable, {}},
+        {italian, u"00/01/1998", Kind::Unreadable, {}},
+        {italian, u"15/03/0000", Kind::Unreadable, {}},
+        {italian, u"15-03-1998", Kind::Unreadable, {}},
+        {italian, u"15//03/1998", Kind::Unreadable, {}},
+        {italian, u"/15/03/1998", Kind::Unreadable, {}},
+        {italian, u"15/03/1998/", Kind::Unreadable, {}},
+        {american, u"3/15/1998", Kind::Date, {1998, 3, 15}},
+        {american, u"03151998", Kind::Date, {1998, 3, 15}},
+        {hungarian, u"1998. 03. 15.", Kind::Date, {1998, 3, 15}},
+        {hungarian, u"1998.3.15", Kind::Date, {1998, 3, 15}},
+        {hungarian, u"19980315", Kind::Date, {1998, 3, 15}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        const DateInput::Reading reading = c.input.read(c.text);
+        EXPECT_EQ(reading.kind, c.kind);
+        EXPECT_EQ(reading.date, c.date);
+    }
+    EXPECT_EQ(italian.format(QDate(1998, 3, 1)), u"01/03/1998"_qs);
+    EXPECT_EQ(italian.format(QDate()), QString());
+}
+
+TEST(DateInput, TakesDigitsSpacesAndSeparators)
+{
+    const DateInput italian(RegionalSettings::italian());
+    const FieldInput::Accepted accepted = italian.accept(u"1 5/0a3.1-9\u00b998");
+    EXPECT_EQ(accepted.text, u"1 5/031998"_qs);
+    EXPECT_EQ(accepted.refused, u"a.-\u00b9"_qs);
+}
+
+TEST(DateInput, StepsThePartAtTheCursor)
+{
+    const DateInput italian(RegionalSettings::italian());
+    const QDate today(2024, 6, 10);
+    const struct
+    {
+        const char16_t* text;
+        int cursor;
+        int steps;
+        QDate date;
+        int partStart;
+        int partLength;
+    } cases[] = {
+        {u"15/03/1998", 0, 1, {1998, 3, 16}, 0, 2},
+        {u"15/03/1998", 2, -1, {1998, 3, 14}, 0, 2},
+        {u"15/03/1998", 3, 1, {1998, 4, 15}, 3, 2},
+        {u"15/03/1998", 10, 10, {2008, 3, 15}, 6, 4},
+        {u"31/01/1998", 4, 1, {1998, 2, 28}, 3, 2},
+        {u"1/3/1998", 2, 1, {1998, 4, 1}, 3, 2},
+        {u"15031998", 3, 1, {1998, 4, 15}, 3, 2},
+        {u"15031998", 8, -1, {1997, 3, 15}, 6, 4},
+        {u"", 0, 1, {2024, 6, 11}, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        const auto stepped = italian.step(c.text, c.cursor, c.steps, today);
+        ASSERT_TRUE(stepped);
+        EXPECT_EQ(stepped->date, c.date);
+        EXPECT_EQ(stepped->text, italian.format(c.date));
+        EXPECT_EQ(stepped->partStart, c.partStart);
+        EXPECT_EQ(stepped->partLength, c.partLength);
+    }
+    EXPECT_FALSE(italian.step(u"15/03/98", 0, 1, today));
+    EXPECT_FALSE(italian.step(u"31/12/9999", 0, 1, today));
 }
 
 TEST(NotesText, LineBreaksBetweenFieldAndBox)

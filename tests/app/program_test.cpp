@@ -73,6 +73,46 @@ private slots:
         QCOMPARE(seen->buttons, 1);
     }
 
+    // The window system cuts a caption that does not fit the title bar beside
+    // its icon and buttons: a short message still gets a box wide enough for
+    // "Tomario".
+    void messageBoxesAreWideEnoughForTheirCaption_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("message") << false << u"errore post"_qs;
+        QTest::newRow("error box") << true << u"x"_qs;
+    }
+    void messageBoxesAreWideEnoughForTheirCaption()
+    {
+        QFETCH(bool, error);
+        QFETCH(QString, text);
+        int width = 0;
+        QString caption;
+        QFont font;
+        MessageBoxes::whenReady(
+            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                width = box->width();
+                caption = box->windowTitle();
+                font = box->font();
+                box->accept();
+            });
+        if (error)
+            Application::showErrorBox(text);
+        else
+            Application::showMessage(text);
+        QCOMPARE(caption, Application::title());
+        // The caption in a bold title font, and an icon and three buttons
+        // each about twice as wide as a line is high.
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const int needed = metrics.horizontalAdvance(caption) + 8 * metrics.height();
+        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+    }
+
     void fullRunWritesTheCatalogue()
     {
         QTemporaryDir dir;

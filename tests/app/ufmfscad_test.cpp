@@ -1,5 +1,6 @@
 #include "application.h"
 #include "bandedtableview.h"
+#include "codepage.h"
 #include "dbcontrols.h"
 #include "ffmain.h"
 #include "messageboxes.h"
@@ -8,9 +9,11 @@
 #include "ufmfscad.h"
 
 #include <QClipboard>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,10 +44,61 @@ void leave(QWidget* control)
     QTest::keyClick(control, Qt::Key_Tab);
 }
 
+// The control of the open drop-down that takes the keys.
+QWidget* popupFocus()
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup && popup->focusWidget() ? popup->focusWidget() : popup;
+}
+
 bool hasFocus(QWidget* control)
 {
     QWidget* focus = QApplication::focusWidget();
     return focus && (focus == control || control->isAncestorOf(focus));
+}
+
+// Types text of any script into a control, one key per character, as a
+// keyboard of that script does.
+void typeKeys(QWidget* control, const QString& text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        const QString typed = QString::fromUcs4(&c, 1);
+        const bool ascii = c >= 0x20 && c < 0x7f;
+        const auto key = ascii ? Qt::Key(QChar(c).toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, control, key, typed, Qt::NoModifier);
+    }
+}
+
+// Pastes the text into the focused control with Ctrl+V.
+void paste(const QString& text)
+{
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+}
+
+// Drops the text on an edit, as when it is dragged there from another
+// program.
+void drop(QWidget* control, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(control->width() / 2, control->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &enter);
+    QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(control, &event);
+}
+
+// The letters of the code page in which the catalogue keeps its texts.
+QString codePageLetters()
+{
+    QString letters;
+    for (int byte = 0x20; byte < 0x100; ++byte) {
+        const QChar c(CodePage::windows1252().toUnicode(static_cast<unsigned char>(byte)));
+        if (c.isLetter())
+            letters += c;
+    }
+    return letters;
 }
 
 } // namespace
@@ -353,13 +407,13 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<bool>("confirms");
-        // What the edit shows afterwards: it still receives the key, and
-        // Shift+Insert pastes.
+        // What the edit shows afterwards: it still receives the key, but the
+        // key never changes the next book's text (Shift+Insert pastes nothing).
         QTest::addColumn<QString>("shown");
         const int none = Qt::NoModifier;
         QTest::newRow("argomento") << u"EArgomento"_qs << none << true << u""_qs;
         QTest::newRow("collana shift")
-            << u"ECollana"_qs << int(Qt::ShiftModifier) << true << u"INCOLLATO"_qs;
+            << u"ECollana"_qs << int(Qt::ShiftModifier) << true << u""_qs;
         QTest::newRow("pagine ctrl")
             << u"ENPagine"_qs << int(Qt::ControlModifier) << true << u"0"_qs;
         QTest::newRow("lingua alt") << u"ELingua"_qs << int(Qt::AltModifier) << true << u""_qs;
@@ -409,6 +463,41 @@ private slots:
         QVERIFY(hasFocus(dialog->EBarcode));
     }
 
+    // The Insert key confirms with Shift too, and leaves the next book's edit
+    // as the new book has it: nothing pasted.
+    void insertKeyLeavesTheNextBookAlone_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("argomento")
+            << u"EArgomento"_qs << u"x"_qs << int(Field::Argomento) << u""_qs;
+        QTest::newRow("collana") << u"ECollana"_qs << u"x"_qs << int(Field::Collana) << u""_qs;
+        QTest::newRow("pagine") << u"ENPagine"_qs << u"5"_qs << int(Field::NPagine) << u"0"_qs;
+        QTest::newRow("lingua") << u"ELingua"_qs << u"x"_qs << int(Field::Lingua) << u""_qs;
+        QTest::newRow("prezzo") << u"EPrezzo"_qs << u"5"_qs << int(Field::Prezzo) << u"0,00"_qs;
+        QTest::newRow("costo") << u"ECosto"_qs << u"5"_qs << int(Field::Costo) << u"0,00"_qs;
+    }
+    void insertKeyLeavesTheNextBookAlone()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(int, field);
+        QFETCH(QString, shown);
+        show(TFMFSCAD::emInsert);
+        type(dialog->ETitolo, u"LIBRO"_qs);
+        auto* control = dialog->findChild<DBEdit*>(edit);
+        type(control, typed);
+        QApplication::clipboard()->setText(u"777"_qs);
+        QTest::keyClick(control, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(table().recordCount(), 1);
+        QCOMPARE(table().state(), State::Insert);
+        QCOMPARE(control->text(), shown);
+        QCOMPARE(table().editText(Field(field)), shown);
+        QVERIFY(hasFocus(dialog->EBarcode));
+    }
+
     void refusedKeysBeep_data()
     {
         QTest::addColumn<QString>("edit");
@@ -441,6 +530,68 @@ private slots:
             refusedKeys += call.at(0).value<QChar>();
         QCOMPARE(refusedKeys, refused);
         QCOMPARE(table().recordCount(), 0);
+    }
+
+    // Pasted and dropped text goes through the rules of typed keys: what the
+    // edit refuses is left out, with a beep.
+    void pastedOrDroppedIntoANumber_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<bool>("replacing");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("refused");
+        // What the book gets.
+        QTest::addColumn<QString>("stored");
+        const QString letters = u"ur      rizzoli"_qs;
+        QTest::newRow("cost pasted")
+            << u"ECosto"_qs << false << false << letters << u"0,00"_qs << letters << u"0,00"_qs;
+        QTest::newRow("cost pasted over")
+            << u"ECosto"_qs << false << true << letters << u"0,00"_qs << letters << u"0,00"_qs;
+        QTest::newRow("cost dropped")
+            << u"ECosto"_qs << true << false << letters << u"0,00"_qs << letters << u"0,00"_qs;
+        QTest::newRow("cost pasted amount")
+            << u"ECosto"_qs << false << true << u"7,5"_qs << u"7,5"_qs << QString() << u"7,50"_qs;
+        QTest::newRow("price pasted") << u"EPrezzo"_qs << false << true << u"\u20ac 12,50"_qs
+                                      << u"12,50"_qs << u"\u20ac "_qs << u"12,50"_qs;
+        // A drop goes where the text is dropped, after the 0 here.
+        QTest::newRow("pages dropped") << u"ENPagine"_qs << true << false << u"300 pagine"_qs
+                                       << u"0300"_qs << u" pagine"_qs << u"300"_qs;
+        QTest::newRow("pages pasted") << u"ENPagine"_qs << false << true << u"1.000"_qs
+                                      << u"1000"_qs << u"."_qs << u"1000"_qs;
+    }
+    void pastedOrDroppedIntoANumber()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, dropped);
+        QFETCH(bool, replacing);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QFETCH(QString, refused);
+        QFETCH(QString, stored);
+        show(TFMFSCAD::emInsert);
+        auto* control = dialog->findChild<DBEdit*>(edit);
+        control->setFocus();
+        if (replacing)
+            control->selectAll();
+        else
+            control->end(false);
+        QSignalSpy spy(control, &DBEdit::keyRefused);
+        if (dropped)
+            drop(control, text);
+        else
+            paste(text);
+        QCOMPARE(control->text(), shown);
+        QString refusedKeys;
+        for (const QList<QVariant>& call : spy)
+            refusedKeys += call.at(0).value<QChar>();
+        QCOMPARE(refusedKeys, refused);
+        // What the edit shows is what the book gets.
+        type(dialog->ETitolo, u"LIBRO"_qs);
+        dialog->BBInserisci->click();
+        QCOMPARE(table().recordCount(), 1);
+        QCOMPARE(table().displayText(table().rowAt(0), control->dataLink()->field()), stored);
     }
 
     // After "Conferma" every box, the notes included, shows the defaults of
@@ -741,6 +892,108 @@ private slots:
             FieldValue(QDate::currentDate()));
     }
 
+    // A date typed with the regional separators, with one or two digits for
+    // day and month, or as eight digits alone, into the new book's default
+    // date (reached by Tab or by a click) or into a cleared field. Every typed
+    // character stays in the date editor.
+    void dateTypedWithOrWithoutSeparators_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        const struct
+        {
+            const char* typed;
+            QDate date;
+        } dates[] = {
+            {"15/03/1998", {1998, 3, 15}}, {"1/3/1998", {1998, 3, 1}}, {"15031998", {1998, 3, 15}}};
+        for (const char* start : {"tab", "click", "cleared"}) {
+            for (const auto& [typed, date] : dates)
+                QTest::addRow("%s %s", start, typed)
+                    << QString::fromLatin1(start) << QString::fromLatin1(typed) << date;
+        }
+    }
+    void dateTypedWithOrWithoutSeparators()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        show(TFMFSCAD::emInsert);
+        type(dialog->ETitolo, u"LIBRO"_qs);
+        DBDateEdit* editor = dialog->EDPubblica;
+        if (start == u"cleared") {
+            editor->setFocus();
+            editor->editor()->selectAll();
+            QTest::keyClick(editor, Qt::Key_Delete);
+            leave(editor);
+            QVERIFY(table().isNull(Field::AnnoPubblicazione));
+        }
+        if (start == u"click") {
+            QLineEdit* line = editor->editor();
+            QTest::mouseClick(
+                line, Qt::LeftButton, {}, QPoint(line->width() - 4, line->height() / 2));
+        } else {
+            dialog->EArgomento->setFocus();
+            leave(dialog->EArgomento);
+        }
+        QVERIFY(hasFocus(editor));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QVERIFY(hasFocus(editor));
+        QCOMPARE(dialog->ECollana->text(), QString());
+        leave(editor);
+        QVERIFY(hasFocus(dialog->ECollana));
+        QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(date));
+        QCOMPARE(editor->text(), table().regionalSettings().formatDate(date));
+        QCOMPARE(dialog->ECollana->text(), QString());
+
+        dialog->BBInserisci->click();
+        QCOMPARE(table().recordCount(), 1);
+        const BookRecord book = table().record(table().rowAt(0));
+        QCOMPARE(book.annopubblicazione.value_or(QDate()), date);
+        QCOMPARE(book.collana.value_or(u"-"_qs), QString());
+    }
+
+    // The calendar of a new book opens on the present month, and the date
+    // changes only when a day is picked.
+    void calendarOfANewBookOpensOnToday()
+    {
+        show(TFMFSCAD::emInsert);
+        DBDateEdit* date = dialog->EDPubblica;
+        TodayCalendar* calendar = date->calendar();
+        auto open = [&] {
+            QTest::mouseClick(
+                date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+            QTRY_VERIFY(calendar->isVisible());
+        };
+        const QDate today = QDate::currentDate();
+        open();
+        QCOMPARE(calendar->yearShown(), today.year());
+        QCOMPARE(calendar->monthShown(), today.month());
+        QTest::keyClick(popupFocus(), Qt::Key_Right);
+        QCOMPARE(date->text(), u"01/01/1900"_qs);
+        QTest::keyClick(popupFocus(), Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+        QCOMPARE(date->text(), u"01/01/1900"_qs);
+        leave(date);
+        QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(1900, 1, 1)));
+
+        // Picked with the keyboard: the day after today.
+        open();
+        QTest::keyClick(popupFocus(), Qt::Key_Right);
+        QTest::keyClick(popupFocus(), Qt::Key_Return);
+        QTRY_VERIFY(!calendar->isVisible());
+        QCOMPARE(date->text(), table().regionalSettings().formatDate(today.addDays(1)));
+
+        // A book's own date: the calendar opens on its month.
+        date->setFocus();
+        date->editor()->selectAll();
+        QTest::keyClicks(date, u"30/09/1980"_qs);
+        open();
+        QCOMPARE(calendar->yearShown(), 1980);
+        QCOMPARE(calendar->monthShown(), 9);
+        QCOMPARE(calendar->selectedDate(), QDate(1980, 9, 30));
+    }
+
     void lettersAndLengths()
     {
         show(TFMFSCAD::emInsert);
@@ -774,6 +1027,203 @@ private slots:
         QCOMPARE(dialog->MENote->notes().size(), 500);
         dialog->BBInserisci->click();
         QCOMPARE(table().displayText(table().rowAt(0), Field::Note).size(), 500);
+    }
+
+    // Every letter of the code page typed into an upper-case edit is stored as
+    // typed or as its upper case, never as a character the code page cannot
+    // hold (the micro sign is no Greek Mu; sharp s has no one-letter upper case).
+    void everyLetterOfTheCodePageInUpperCase()
+    {
+        show(TFMFSCAD::emInsert);
+        const QString letters = codePageLetters();
+        QVERIFY(letters.contains(u'\u00b5'));
+        QVERIFY(letters.contains(u'\u00df'));
+        for (qsizetype from = 0; from < letters.size(); from += 60) {
+            const QString typed = letters.mid(from, 60);
+            dialog->ETitolo->setFocus();
+            dialog->ETitolo->selectAll();
+            typeKeys(dialog->ETitolo, typed);
+            leave(dialog->ETitolo);
+            const QString stored = table().editText(Field::Titolo);
+            QCOMPARE(stored, dialog->ETitolo->text());
+            QCOMPARE(stored.size(), typed.size());
+            for (qsizetype i = 0; i < typed.size(); ++i) {
+                const QString upper = QString(typed[i]).toUpper();
+                const bool asTyped = stored[i] == typed[i];
+                const bool inUpperCase = upper.size() == 1 && stored[i] == upper[0];
+                QVERIFY2(asTyped || inUpperCase,
+                    qPrintable(QStringLiteral("%1 stored as %2").arg(typed[i]).arg(stored[i])));
+            }
+        }
+        QCOMPARE(FieldValue(table().editText(Field::Titolo)), table().value(Field::Titolo));
+    }
+
+    // A character the code page cannot hold, typed or pasted into an edit of
+    // the dialog, takes a close form that the code page holds, or is refused:
+    // the edit shows what the book gets.
+    void charactersOutsideTheCodePage_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("shown");
+        const QString city = u"\u0141\u00f3d\u017a \u0424\u0451\u0434\u043e\u0440"_qs;
+        for (const bool pasted : {false, true}) {
+            const char* how = pasted ? "pasted" : "typed";
+            QTest::addRow("title %s", how)
+                << u"ETitolo"_qs << pasted << city << u"L\u00d3DZ F\u00cbDOR"_qs;
+            QTest::addRow("format %s", how)
+                << u"CBFormato"_qs << pasted << city << u"L\u00f3dz F\u00ebdor"_qs;
+            QTest::addRow("notes %s", how)
+                << u"MENote"_qs << pasted << city << u"L\u00f3dz F\u00ebdor"_qs;
+            QTest::addRow("double acute %s", how)
+                << u"EAutore"_qs << pasted << u"Erd\u0151s \u0171"_qs << u"ERD\u00d6S \u00dc"_qs;
+            QTest::addRow("no letters %s", how)
+                << u"MENote"_qs << pasted << u"a\u2192b\u2260c"_qs << u"abc"_qs;
+        }
+        QTest::newRow("outside the plane pasted")
+            << u"ETitolo"_qs << true << u"a\U0001F600b"_qs << u"AB"_qs;
+        QTest::newRow("combining mark pasted")
+            << u"ETitolo"_qs << true << u"e\u0301o\u030b"_qs << u"\u00c9\u00d6"_qs;
+        // Close forms of two letters still fit the field.
+        QTest::newRow("longer close forms pasted")
+            << u"EBarcode"_qs << true << QString(12, QChar(0x03a8)) << u"PS"_qs.repeated(10);
+    }
+    void charactersOutsideTheCodePage()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, pasted);
+        QFETCH(QString, input);
+        QFETCH(QString, shown);
+        show(TFMFSCAD::emInsert);
+        if (control != u"ETitolo")
+            type(dialog->ETitolo, u"LIBRO"_qs);
+        auto* widget = dialog->findChild<QWidget*>(control);
+        widget->setFocus();
+        if (pasted)
+            paste(input);
+        else
+            typeKeys(widget, input);
+        Field field = Field::Titolo;
+        QString text;
+        if (auto* edit = qobject_cast<DBEdit*>(widget)) {
+            text = edit->text();
+            field = edit->dataLink()->field();
+        } else if (auto* combo = qobject_cast<DBComboBox*>(widget)) {
+            text = combo->currentText();
+            field = Field::Formato;
+        } else {
+            text = dialog->MENote->toPlainText();
+            field = Field::Note;
+        }
+        QCOMPARE(text, shown);
+        dialog->BBInserisci->click();
+        QCOMPARE(table().recordCount(), 1);
+        QCOMPARE(table().displayText(table().rowAt(0), field), shown);
+    }
+
+    // Input of which the control takes nothing leaves its text, selected, as
+    // it was.
+    void refusedInputLeavesTheTextAsItWas_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<QString>("input");
+        for (const bool pasted : {false, true}) {
+            const char* how = pasted ? "pasted" : "typed";
+            QTest::addRow("title %s", how) << u"ETitolo"_qs << pasted << u"\u2192"_qs;
+            QTest::addRow("format %s", how) << u"CBFormato"_qs << pasted << u"\u2192"_qs;
+            QTest::addRow("notes %s", how) << u"MENote"_qs << pasted << u"\u2192"_qs;
+            QTest::addRow("date %s", how) << u"EDPubblica"_qs << pasted << u"x"_qs;
+            QTest::addRow("cost %s", how) << u"ECosto"_qs << pasted << u"x"_qs;
+        }
+    }
+    void refusedInputLeavesTheTextAsItWas()
+    {
+        QFETCH(QString, control);
+        QFETCH(bool, pasted);
+        QFETCH(QString, input);
+        show(TFMFSCAD::emInsert);
+        type(dialog->ETitolo, u"LIBRO"_qs);
+        dialog->CBFormato->setEditText(u"CD"_qs);
+        dialog->MENote->setPlainText(u"nota"_qs);
+        auto* widget = dialog->findChild<QWidget*>(control);
+        widget->setFocus();
+        auto shown = [&]() -> std::pair<QString, QString> {
+            if (auto* edit = qobject_cast<QLineEdit*>(widget))
+                return {edit->text(), edit->selectedText()};
+            if (auto* combo = qobject_cast<QComboBox*>(widget))
+                return {combo->lineEdit()->text(), combo->lineEdit()->selectedText()};
+            return {dialog->MENote->toPlainText(), dialog->MENote->textCursor().selectedText()};
+        };
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->selectAll();
+        else if (auto* combo = qobject_cast<QComboBox*>(widget))
+            combo->lineEdit()->selectAll();
+        else
+            dialog->MENote->selectAll();
+        const auto before = shown();
+        QVERIFY(!before.first.isEmpty());
+        QCOMPARE(before.second, before.first);
+        if (pasted)
+            paste(input);
+        else
+            typeKeys(widget, input);
+        QCOMPARE(shown(), before);
+    }
+
+    // A text that is no date: leaving the editor shows the field's message and
+    // keeps the user there; confirming gives "errore post"; Esc puts back the
+    // date.
+    void textThatIsNoDate()
+    {
+        show(TFMFSCAD::emInsert);
+        type(dialog->ETitolo, u"LIBRO"_qs);
+        DBDateEdit* editor = dialog->EDPubblica;
+        editor->setFocus();
+        editor->editor()->selectAll();
+        QTest::keyClicks(editor, u"15/03/98"_qs);
+        auto seen = MessageBoxes::closeNext();
+        leave(editor);
+        QTRY_VERIFY(seen->shown);
+        QCOMPARE(seen->icon, QMessageBox::Critical);
+        QCOMPARE(seen->text, u"'15/03/98' is not a valid date."_qs);
+        QCOMPARE(dialog->focusWidget(), editor);
+        QCOMPARE(editor->editor()->selectedText(), u"15/03/98"_qs);
+
+        seen = MessageBoxes::closeNext();
+        dialog->BBInserisci->click();
+        QVERIFY(seen->shown);
+        QCOMPARE(seen->text, u"errore post"_qs);
+        QCOMPARE(table().recordCount(), 0);
+
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCOMPARE(editor->text(), u"01/01/1900"_qs);
+        seen = MessageBoxes::closeNext();
+        dialog->BBInserisci->click();
+        QVERIFY(!seen->shown);
+        QCOMPARE(table().recordCount(), 1);
+    }
+
+    // Up and Down move the part of the date at the cursor, and select it.
+    void dateStepsWithTheArrowKeys()
+    {
+        show(TFMFSCAD::emInsert);
+        DBDateEdit* editor = dialog->EDPubblica;
+        editor->setFocus();
+        editor->editor()->selectAll();
+        QTest::keyClicks(editor, u"31/01/1998"_qs);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(editor->text(), u"01/02/1998"_qs);
+        QCOMPARE(editor->editor()->selectedText(), u"01"_qs);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_PageDown);
+        QCOMPARE(editor->text(), u"01/02/1988"_qs);
+        QCOMPARE(editor->editor()->selectedText(), u"1988"_qs);
+        leave(editor);
+        QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(1988, 2, 1)));
     }
 
     // Esc puts back what the edit showed before the typing in it.

@@ -26,3 +26,13 @@ TEST(CodePage, CharactersItCannotHoldBecomeQuestionMarks)
         QByteArray("?\xF3"
                    "d? ??"));
 }
+
+TEST(CodePage, TellsWhichCharactersItHolds)
+{
+    const CodePage& codePage = CodePage::windows1252();
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_TRUE(codePage.holds(codePage.toUnicode(static_cast<unsigned char>(byte)))) << byte;
+    for (const char32_t c : {U'\u0141', U'\u039C', U'\u0151', U'\u2192', U'\U0001F600'})
+        EXPECT_FALSE(codePage.holds(c)) << int(c);
+    EXPECT_TRUE(codePage.holds(U'?'));
+}
