@@ -270,9 +270,17 @@ void TFFMAIN::BBInserisciClick()
     m_entryForm->OpenForInsert();
 }
 
+// The book the commands act on: the grid's focused book, which is the
+// table's current row. None when the grid shows no book or its focus is on a
+// group row; the commands then do nothing, as on an empty catalogue.
+bool TFFMAIN::hasFocusedBook() const
+{
+    return m_dm.ScadData.recordCount() > 0 && cxGrid1DBTableView1->focusedBook() != NoRow;
+}
+
 void TFFMAIN::BBModificaClick()
 {
-    if (!m_entryForm || m_dm.ScadData.recordCount() == 0)
+    if (!m_entryForm || !hasFocusedBook())
         return;
     ReturnToCurrentRow current(m_dm.ScadData);
     m_entryForm->OpenForModify();
@@ -281,7 +289,7 @@ void TFFMAIN::BBModificaClick()
 void TFFMAIN::BBCancellaClick()
 {
     CatalogueTable& table = m_dm.ScadData;
-    if (table.recordCount() == 0)
+    if (!hasFocusedBook())
         return;
     QMessageBox question(QMessageBox::Question, QStringLiteral("Confirm"),
         QStringLiteral("Confermi cancellazione nominativo ?"), QMessageBox::Yes | QMessageBox::No);

@@ -60,6 +60,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool hasFocusedBook() const;
     QWidget* makeHeader();
     QWidget* makeButtonColumn();
     QWidget* makeFooter();

@@ -2,6 +2,7 @@
 #include "bandedgrid.h"
 #include "bandedtableview.h"
 #include "ffmain.h"
+#include "gridfilter.h"
 #include "report.h"
 #include "reportpreview.h"
 #include "splitbutton.h"
@@ -153,6 +154,65 @@ private slots:
         QTest::keyClick(window->cxGrid1, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(dm->ScadData.recordCount(), 0);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Picking an author in the drop-down hides the current book: the shown
+    // book becomes current, and "Cancella" deletes that one.
+    void commandsActOnTheBookTheGridShows()
+    {
+        addBooks({"A", "B", "C"});
+        dm->ScadData.moveTo(0);
+        dm->ScadData.edit();
+        dm->ScadData.setText(Field::Autore, u"ROSSI"_qs);
+        dm->ScadData.post();
+        dm->ScadData.moveTo(2); // "C", which the pick hides
+        BandedGrid& grid = *window->cxGrid1;
+        grid.filter().applyPick(window->cxGrid1DBTableView1->layout().columnOf(Field::Autore),
+            {ColumnFilterPick::Kind::Value, u"ROSSI"_qs});
+        QCOMPARE(window->cxGrid1DBTableView1->dataRowCount(), 1);
+        QCOMPARE(currentTitle(), u"A"_qs);
+        answerDeleteQuestion(Qt::Key_Y);
+        QCOMPARE(dm->ScadData.recordCount(), 2);
+        QStringList left;
+        for (int i = 0; i < dm->ScadData.recordCount(); ++i)
+            left << dm->ScadData.displayText(dm->ScadData.rowAt(i), Field::Titolo);
+        QCOMPARE(left, QStringList({u"B"_qs, u"C"_qs}));
+    }
+
+    void commandsDoNothingWithoutAFocusedBook_data()
+    {
+        QTest::addColumn<bool>("grouped");
+        QTest::newRow("a filter hiding every book") << false;
+        QTest::newRow("collapsed groups") << true;
+    }
+
+    // With no book shown, or the focus on a group row, "Modifica",
+    // "Cancella" and the Delete key do nothing, as on an empty catalogue.
+    void commandsDoNothingWithoutAFocusedBook()
+    {
+        QFETCH(bool, grouped);
+        addBooks({"A", "B"});
+        BandedTableView& view = *window->cxGrid1DBTableView1;
+        if (grouped) {
+            view.groupBy(view.layout().columnOf(Field::Lingua));
+            view.setFocusedRow(0);
+        } else {
+            window->cxGrid1->filter().applyPick(
+                view.layout().columnOf(Field::Autore), {ColumnFilterPick::Kind::NonBlanks, {}});
+        }
+        QCOMPARE(view.focusedBook(), NoRow);
+        bool opened = false;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout,
+            [&] { opened |= QApplication::activeModalWidget() != nullptr; });
+        watcher.start(1);
+        window->BBModificaClick();
+        window->BBCancellaClick();
+        window->cxGrid1->setFocus();
+        QTest::keyClick(window->cxGrid1, Qt::Key_Delete);
+        QTest::qWait(20);
+        QVERIFY(!opened);
+        QCOMPARE(dm->ScadData.recordCount(), 2);
     }
 
     // On an empty catalogue the commands that need books do nothing.

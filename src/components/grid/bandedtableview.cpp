@@ -392,8 +392,58 @@ void BandedTableView::afterRowsMoved()
     buildGroups();
     buildVisible();
     m_focusKnown = false;
+    keepCurrentShown();
     emit rowsChanged();
     emit focusChanged();
+}
+
+// The data row at that index is on screen: no group hides it.
+bool BandedTableView::isShown(int dataIndex) const
+{
+    if (m_grouped.empty())
+        return true;
+    const int g = innermostGroupAt(uint32_t(dataIndex));
+    return g >= 0 && m_groups[std::size_t(g)].firstDataRow >= 0;
+}
+
+// The first shown data row at or after an index, else the last one before
+// it; -1 when no book is shown.
+int BandedTableView::nearestShown(int dataIndex) const
+{
+    const int count = dataRowCount();
+    if (count == 0)
+        return -1;
+    if (m_grouped.empty())
+        return std::min(dataIndex, count - 1);
+    const int innermost = int(m_grouped.size()) - 1;
+    int before = -1;
+    for (const Group& g : m_groups) {
+        if (g.level != innermost || g.firstDataRow < 0)
+            continue;
+        if (int(g.end) > dataIndex)
+            return std::max(int(g.begin), dataIndex);
+        before = int(g.end) - 1;
+    }
+    return before;
+}
+
+void BandedTableView::keepCurrentShown()
+{
+    const RowId current = m_table.currentRow();
+    if (current == NoRow || m_table.state() != CatalogueTable::State::Browse)
+        return;
+    int index = locate(current);
+    if (index >= 0 && isShown(index))
+        return;
+    if (index < 0)
+        index = insertionIndex(current);
+    const int nearest = nearestShown(index);
+    if (nearest < 0)
+        return;
+    m_movingCursor = true;
+    m_table.moveToRow(m_data[std::size_t(nearest)]);
+    m_movingCursor = false;
+    m_focusKnown = false;
 }
 
 // Groups of the sorted data: a new group starts at a level where a row's
@@ -516,6 +566,8 @@ void BandedTableView::setExpanded(int group, bool expanded)
         m_expandedPaths.erase(g.pathHash);
     buildVisible();
     m_focusKnown = false;
+    if (!expanded)
+        keepCurrentShown();
     emit rowsChanged();
     emit focusChanged();
 }
@@ -588,6 +640,12 @@ void BandedTableView::setFocusedRow(int index)
         m_movingCursor = false;
     }
     emit focusChanged();
+}
+
+RowId BandedTableView::focusedBook() const
+{
+    const int focused = focusedRow();
+    return focused >= 0 && row(focused).kind == Row::Kind::Data ? row(focused).row : NoRow;
 }
 
 void BandedTableView::onCurrentChanged()

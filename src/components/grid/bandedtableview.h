@@ -117,6 +117,9 @@ public:
     int focusedRow() const;
     // Focuses a shown row; a data row becomes the table's current row.
     void setFocusedRow(int index);
+    // The book of the focused row, NoRow when the focus is on a group row or
+    // nothing is shown: commands on "the current book" act on this one only.
+    RowId focusedBook() const;
 
     // The column's distinct values as shown, in the column's order, without
     // the blank value.
@@ -160,6 +163,11 @@ private:
     void buildVisible();
     void afterRowsMoved();
     void afterOneRowMoved();
+    // After the view hid rows: the table's current row, when hidden, gives
+    // way to the nearest shown book.
+    void keepCurrentShown();
+    bool isShown(int dataIndex) const;
+    int nearestShown(int dataIndex) const;
 
     // One data row in or out, with the groups kept up to date.
     void insertData(RowId row);

@@ -295,10 +295,74 @@ TEST_F(BandedTableViewTest, FocusFollowsTheCursorBothWays)
     EXPECT_EQ(
         view->groupText(view->row(view->focusedRow()).group), QStringLiteral("Lingua : ITALIANO"));
 
-    // A filtered-out current book: no focused row.
+    // A filtered-out current book gives way to a shown one, which has the
+    // focus.
     view->setFilter([&](RowId row) { return row != bookNamed("ALFA"); }, QString());
-    EXPECT_EQ(view->focusedRow(), -1);
+    EXPECT_NE(table.currentRow(), bookNamed("ALFA"));
+    ASSERT_GE(view->focusedRow(), 0);
+    EXPECT_EQ(view->row(view->focusedRow()).row, table.currentRow());
 }
+
+// The table's current row is always a book the grid shows: when the view
+// hides it, the nearest shown book (the next one in the grid's order, else
+// the one before) becomes current. With no book shown it stays, and no book
+// has the focus, so that nothing acts on a hidden book.
+struct HiddenCurrent
+{
+    const char* name;
+    const char* current;
+    const char* filterLingua; // only books of this language; "" for none
+    bool group; // by language, every group expanded
+    const char* collapse; // the group collapsed afterwards
+    const char* expected; // the current book afterwards; "" for no focused book
+};
+
+class KeepCurrentShown : public BandedTableViewTest,
+                         public ::testing::WithParamInterface<HiddenCurrent>
+{
+};
+
+TEST_P(KeepCurrentShown, TheNearestShownBookBecomesCurrent)
+{
+    const HiddenCurrent& c = GetParam();
+    table.moveToRow(bookNamed(c.current));
+    if (c.group) {
+        view->groupBy(column(Field::Lingua));
+        view->expandAll();
+    }
+    if (c.filterLingua) {
+        const QString wanted = QString::fromLatin1(c.filterLingua);
+        view->setFilter(
+            [&, wanted](RowId row) { return table.displayText(row, Field::Lingua) == wanted; },
+            QString());
+    }
+    if (c.collapse)
+        view->setExpanded(groupNamed(c.collapse), false);
+    if (*c.expected == 0) {
+        EXPECT_EQ(view->focusedBook(), NoRow);
+        EXPECT_EQ(table.currentRow(), bookNamed(c.current));
+        return;
+    }
+    EXPECT_EQ(table.currentRow(), bookNamed(c.expected));
+    EXPECT_EQ(view->focusedBook(), bookNamed(c.expected));
+}
+
+// Titles in order: ALFA, BETA, DELTA, EPSILON, GAMMA; ALFA, EPSILON and
+// GAMMA are Italian, BETA English, DELTA French.
+INSTANTIATE_TEST_SUITE_P(HiddenByTheView, KeepCurrentShown,
+    ::testing::Values(
+        HiddenCurrent {"FilterTakesTheNextShown", "DELTA", "ITALIANO", false, nullptr, "EPSILON"},
+        HiddenCurrent {
+            "FilterAfterTheLastTakesTheLastShown", "GAMMA", "INGLESE", false, nullptr, "BETA"},
+        HiddenCurrent {
+            "FilterHidingEveryBookLeavesNoFocusedBook", "BETA", "TEDESCO", false, nullptr, ""},
+        HiddenCurrent {
+            "CollapseTakesTheNearestShown", "EPSILON", nullptr, true, "Lingua : ITALIANO", "BETA"},
+        HiddenCurrent {"CollapseOfTheFirstGroupTakesTheNextGroup", "DELTA", nullptr, true,
+            "Lingua : FRANCESE", "BETA"},
+        HiddenCurrent {"FilterAndCollapseHidingEveryBookLeaveNoFocusedBook", "ALFA", "ITALIANO",
+            true, "Lingua : ITALIANO", ""}),
+    [](const ::testing::TestParamInfo<HiddenCurrent>& info) { return info.param.name; });
 
 TEST_F(BandedTableViewTest, EmptyCatalogue)
 {
