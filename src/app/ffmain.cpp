@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -146,6 +147,7 @@ QPushButton* TFFMAIN::makeCommandButton(
     button->setFont(designFont("Tahoma", 11));
     button->setAutoDefault(false);
     button->setDefault(false);
+    button->installEventFilter(this);
     QPalette colors = button->palette();
     colors.setColor(QPalette::ButtonText, Qt::black);
     button->setPalette(colors);
@@ -231,9 +233,26 @@ void TFFMAIN::showEvent(QShowEvent* event)
     FormShow();
 }
 
+// The focus mark shows from the start, as after a Tab.
 void TFFMAIN::FormShow()
 {
-    BBInserisci->setFocus();
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    BBInserisci->setFocus(Qt::TabFocusReason);
+}
+
+// No button is a default button: Enter, like the space bar, presses the
+// button that has the focus, and only that one.
+bool TFFMAIN::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 namespace {

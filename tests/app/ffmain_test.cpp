@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -117,6 +118,38 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
         }
+    }
+
+    void enterAndSpacePressTheFocusedButtonOnly_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+
+    void enterAndSpacePressTheFocusedButtonOnly()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QSignalSpy esci(window->BBEsci, &QPushButton::clicked);
+        QSignalSpy inserisci(window->BBInserisci, &QPushButton::clicked);
+        window->BBEsci->setFocus();
+        QTest::keyClick(window->BBEsci, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(esci.size(), 1);
+        QCOMPARE(inserisci.size(), 0);
+    }
+
+    // The focus mark shows on "Inserisci" from the start, not only after Tab.
+    void theFocusMarkShowsFromTheStart()
+    {
+        QTRY_COMPARE(QApplication::focusWidget(), window->BBInserisci);
+        QVERIFY(window->testAttribute(Qt::WA_KeyboardFocusChange));
+        QStyleOptionButton option;
+        option.initFrom(window->BBInserisci);
+        QVERIFY(option.state & QStyle::State_HasFocus);
+        QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
     }
 
     void notesColumnShowsItsFieldName()

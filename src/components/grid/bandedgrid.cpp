@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -293,11 +294,86 @@ void BandedGrid::paintCell(QPainter& painter, const QRect& rect, const GridLook&
     painter.setClipRect(rect.adjusted(0, 0, -1, -1));
     painter.setFont(m_fonts.font(look));
     painter.setPen(highlight ? colors.color(QPalette::HighlightedText) : look.text.resolve(colors));
-    const QRect inner = rect.adjusted(textPadding, 0, -textPadding, -1);
-    QString shown = text;
-    shown.replace(u'\r', u' ').replace(u'\n', u' ');
-    painter.drawText(inner, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    const QRect inner = textRect(rect);
+    painter.drawText(inner, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
+        fittedText(text, m_fonts.metrics(look), inner.width(), alignment));
     painter.restore();
+}
+
+QRect BandedGrid::textRect(const QRect& cell)
+{
+    return cell.adjusted(textPadding, 0, -textPadding, -1);
+}
+
+// One line; a text too wide for its cell is cut where the reader expects
+// its continuation: on the left of a right-aligned number, else on the
+// right, and the cut is marked.
+QString BandedGrid::fittedText(
+    const QString& text, const QFontMetrics& metrics, int width, Qt::Alignment alignment)
+{
+    QString line = oneLine(text);
+    // elidedText() measures a little wider than the text draws, and would
+    // cut a text that just fits.
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    return metrics.elidedText(
+        line, alignment & Qt::AlignRight ? Qt::ElideLeft : Qt::ElideRight, width);
+}
+
+QString BandedGrid::oneLine(QString text)
+{
+    return text.replace(u'\r', u' ').replace(u'\n', u' ');
+}
+
+// --- Tool tips: the whole text of a cell shown cut
+
+std::optional<BandedGrid::CellAt> BandedGrid::cellAt(QPoint point) const
+{
+    const int index = rowAt(point);
+    if (index < 0)
+        return std::nullopt;
+    const BandedTableView::Row row = m_view.row(index);
+    if (row.kind == RowKind::Group)
+        return std::nullopt;
+    const GridGeometry geometry = gridGeometry();
+    const GridLayout& layout = m_view.layout();
+    const int scrollLeft = geometry.metrics().indicatorWidth + geometry.fixedWidth();
+    const int top = rowTop(index);
+    for (int line = 0; line < GridLayout::bandRowCount; ++line) {
+        for (const PlacedColumn& placed : layout.headerLine(line)) {
+            const GridColumn& column = layout.column(placed.column);
+            // The scrolling bands pass under the fixed ones.
+            if (!layout.band(column.band).fixed && point.x() < scrollLeft)
+                continue;
+            const QRect rect = geometry.cellRect(placed.column, top, row.level);
+            if (!rect.contains(point))
+                continue;
+            if (row.kind == RowKind::Data)
+                return CellAt {rect, m_view.cellText(row.row, placed.column), column.contentLook,
+                    column.alignment};
+            return CellAt {rect, m_view.footerText(row.group, placed.column), column.footerLook,
+                column.footerAlignment};
+        }
+    }
+    return std::nullopt;
+}
+
+bool BandedGrid::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QAbstractScrollArea::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const std::optional<CellAt> cell = cellAt(help->pos());
+    const bool cut = cell
+        && fittedText(cell->text, m_fonts.metrics(cell->look), textRect(cell->rect).width(),
+               cell->alignment)
+            != oneLine(cell->text);
+    if (!cut) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), cell->text, viewport(), cell->rect);
+    return true;
 }
 
 // Paints in two layers: the scrolling bands, clipped to their area, then the

@@ -46,6 +46,11 @@ public:
     // them, in the order of the columns.
     QString rowText(int index) const;
 
+    // The text of a cell as it is painted in a given width: on one line, cut
+    // with an ellipsis where it does not fit.
+    static QString fittedText(
+        const QString& text, const QFontMetrics& metrics, int width, Qt::Alignment alignment);
+
     // Opens the filter drop-down of a column, as its button does.
     void openFilterDropDown(int column);
     GridFilterBar* filterBar() const { return m_filterBar; }
@@ -70,9 +75,23 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     enum class Drag { None, Column, Band, ResizeColumn, ResizeBand, GroupButton };
+
+    // A cell of a book or a group footer on screen.
+    struct CellAt
+    {
+        QRect rect;
+        QString text;
+        GridLook look;
+        Qt::Alignment alignment;
+    };
+    std::optional<CellAt> cellAt(QPoint point) const;
+    static QRect textRect(const QRect& cell);
+    // Line breaks shown as spaces.
+    static QString oneLine(QString text);
 
     GridGeometry::Metrics metrics() const;
     // The looks or the fonts changed: fonts and heights are measured anew.

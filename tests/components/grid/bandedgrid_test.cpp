@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
+#include <QToolTip>
 
 class BandedGridTest : public QObject
 {
@@ -241,6 +242,64 @@ private slots:
         const auto stepped = screen();
         QCOMPARE(stepped.first, jumped.first);
         QVERIFY(stepped.second == jumped.second);
+    }
+
+    void aTextTooWideForItsCellIsCutVisibly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<QString>("kept"); // what must stay of it
+        QTest::addColumn<bool>("cutOnTheLeft");
+        QTest::newRow("amount, right-aligned")
+            << u"1234567,89"_qs << int(Qt::AlignRight) << u"7,89"_qs << true;
+        QTest::newRow("title, left-aligned") << u"IL NOME DELLA ROSA E ALTRI RACCONTI"_qs
+                                             << int(Qt::AlignLeft) << u"IL N"_qs << false;
+    }
+
+    // Never a different value: the cut side is marked, and the part shown is
+    // the part the reader looks for (the units and decimals of a number).
+    void aTextTooWideForItsCellIsCutVisibly()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, alignment);
+        QFETCH(QString, kept);
+        QFETCH(bool, cutOnTheLeft);
+        const QFontMetrics metrics(QFont(u"DejaVu Sans Mono"_qs, 9));
+        const int width = metrics.horizontalAdvance(text) * 2 / 3;
+        const QString shown
+            = BandedGrid::fittedText(text, metrics, width, Qt::Alignment(alignment));
+        QVERIFY(metrics.horizontalAdvance(shown) <= width);
+        const QString visible = cutOnTheLeft ? shown.mid(1) : shown.chopped(1);
+        QCOMPARE(cutOnTheLeft ? shown.front() : shown.back(), QChar(0x2026));
+        QVERIFY(cutOnTheLeft ? text.endsWith(visible) : text.startsWith(visible));
+        QVERIFY(visible.contains(kept));
+        QCOMPARE(BandedGrid::fittedText(
+                     text, metrics, metrics.horizontalAdvance(text), Qt::Alignment(alignment)),
+            text);
+    }
+
+    // Hovering a cell whose text is cut shows the whole text.
+    void aCutCellShowsItsWholeTextOnHover()
+    {
+        const QString title = u"UN TITOLO MOLTO LUNGO CHE NON STA NELLA SUA COLONNA"_qs;
+        table->moveTo(0);
+        table->edit();
+        table->setText(Field::Titolo, title);
+        table->post();
+        const int row = view->focusedRow();
+        const QRect cell
+            = grid->gridGeometry().cellRect(column(Field::Titolo), grid->rowTop(row), 0);
+        auto hover = [&](QPoint at) {
+            QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(grid->viewport(), &help);
+        };
+        hover(cell.center());
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), title);
+        const QRect author
+            = grid->gridGeometry().cellRect(column(Field::Autore), grid->rowTop(row), 0);
+        hover(author.center());
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 
     // The focused row is highlighted only while the grid has the focus.
