@@ -51,6 +51,15 @@ char CodePage::fromUnicode(char16_t c) const
     return '?';
 }
 
+bool CodePage::holds(QStringView text) const
+{
+    for (const QChar c : text) {
+        if (c != u'?' && fromUnicode(c.unicode()) == '?')
+            return false;
+    }
+    return true;
+}
+
 QByteArray CodePage::encode(QStringView text) const
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);

@@ -26,6 +26,8 @@ public:
     // Writes text.size() bytes to out.
     void encodeInto(QStringView text, char* out) const;
     char fromUnicode(char16_t c) const;
+    // Whether every character has a byte of its own in the code page.
+    bool holds(QStringView text) const;
 
 private:
     CodePage();
