@@ -197,6 +197,13 @@ DBDateEdit::DBDateEdit(Field field, QWidget* parent)
     , m_link(new FieldDataLink(field, this))
     , m_calendar(new TodayCalendar(this))
 {
+    // The date shows and is typed with the digits 0 to 9, as the data file
+    // holds it, whatever digits the user's locale has; the calendar keeps the
+    // user's language.
+    if (locale().zeroDigit() != u"0") {
+        m_calendar->setLocale(locale());
+        setLocale(QLocale::c());
+    }
     setCalendarPopup(true);
     setCalendarWidget(m_calendar);
     setMinimumDate(noDate());
