@@ -217,7 +217,8 @@ public:
     }
 
 private:
-    // A NUL byte ends the text; line counts the lines it begins in.
+    // A NUL byte ends the text: the message names its line, counted as the
+    // text is split into lines.
     static QString nulMessage(QByteArrayView before)
     {
         qsizetype line = 1;

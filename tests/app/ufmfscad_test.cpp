@@ -756,11 +756,12 @@ private slots:
         TFMFSCAD arabicDialog(arabicDm.ScadData);
         QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
 
+        bool active = false;
         QString shown, typed;
         FieldValue stored;
         QTimer::singleShot(0, [&] {
             shown = arabicDialog.EDPubblica->text();
-            QTest::qWaitForWindowActive(&arabicDialog);
+            active = QTest::qWaitForWindowActive(&arabicDialog);
             arabicDialog.EDPubblica->setFocus(Qt::TabFocusReason);
             QTest::keyClicks(arabicDialog.EDPubblica, u"15031998"_qs);
             leave(arabicDialog.EDPubblica);
@@ -769,6 +770,7 @@ private slots:
             arabicDialog.Button2Click();
         });
         arabicDialog.OpenForInsert();
+        QVERIFY(active);
         QCOMPARE(shown, u"01/01/1900"_qs);
         QCOMPARE(typed, u"15/03/1998"_qs);
         QCOMPARE(stored, FieldValue(QDate(1998, 3, 15)));
