@@ -81,7 +81,7 @@ ShutdownSignals::~ShutdownSignals()
 bool ShutdownSignals::received()
 {
     if (m_notifier && drainSignals())
-        m_received = true;
+        noteSignal();
     return m_received;
 }
 
@@ -89,15 +89,20 @@ void ShutdownSignals::takeSignals()
 {
     if (!drainSignals())
         return;
-    if (!m_received) {
-        m_received = true;
-        QCoreApplication::instance()->installEventFilter(this);
-    }
+    noteSignal();
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (auto* box = qobject_cast<QMessageBox*>(window))
             answer(box);
     }
     emit shutdownRequested();
+}
+
+void ShutdownSignals::noteSignal()
+{
+    if (m_received)
+        return;
+    m_received = true;
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 // Message boxes that open after a signal are answered as soon as they run.

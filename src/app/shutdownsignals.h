@@ -34,6 +34,7 @@ protected:
 
 private:
     void takeSignals();
+    void noteSignal();
     static void answer(QMessageBox* box);
 
     QSocketNotifier* m_notifier = nullptr;

@@ -103,6 +103,19 @@ public:
     }
 };
 
+// Counts the times a widget is shown.
+class ShowCounter : public QObject
+{
+public:
+    int shows = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
 } // namespace
 
 class ShutdownSignalsTest : public QObject
@@ -350,6 +363,47 @@ private slots:
         const QString copy = reports[1].mid(quote + 1).chopped(1);
         QVERIFY(readFile(copy).contains("\tSALVAMI\t"));
         QFile::remove(copy);
+    }
+
+    // A signal during start-up, with no box open: the program ends without
+    // showing its window, and the boxes of its shutdown wait for nobody.
+    void signalDuringStartUpEndsBeforeTheWindowShows()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"Librdata.dat"_qs), header + "A\tSALVAMI\r\n");
+        QStringList reports;
+        TomarioProgram program(
+            {dir.filePath(u"Tomario"_qs), RegionalSettings::italian(), [&](const QString& m) {
+                 reports << m;
+                 Application::showErrorBox(m);
+             }});
+        QVERIFY(program.start());
+        ShowCounter window;
+        program.FFMAIN()->installEventFilter(&window);
+        ::kill(::getpid(), SIGTERM);
+        QVERIFY(dir.remove()); // the shutdown save fails and shows its box
+        bool shown = false;
+        bool stuck = false;
+        QTimer guard;
+        guard.setInterval(5000);
+        connect(&guard, &QTimer::timeout, [&] {
+            stuck = true;
+            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                open->done(0);
+            for (QWidget* window : QApplication::topLevelWidgets())
+                window->close();
+        });
+        guard.start();
+        TestEnvironment::onNextModal([&](QWidget*) { shown = true; });
+
+        QCOMPARE(program.run(), 0);
+        QCOMPARE(window.shows, 0);
+        QVERIFY(!stuck);
+        QVERIFY(shown);
+        QCOMPARE(reports.size(), 2);
+        const qsizetype quote = reports[1].indexOf(u'"');
+        QVERIFY2(quote > 0, qPrintable(reports[1]));
+        QFile::remove(reports[1].mid(quote + 1).chopped(1));
     }
 
     // A signal while the start-up box is open answers it; the program then
