@@ -1,15 +1,24 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
+#include <memory>
+
+class QLockFile;
+
 // Two copies of the program on one folder would each overwrite the other's
-// catalogue when they end, so the folder is locked while a copy runs. A lock
-// left by a copy that crashed is taken over.
+// catalogue when they end, so the folder is locked while a copy runs. The lock
+// is the operating system's, held on the lock file for the life of the
+// process, so it goes with the process however that ends: a lock file left by
+// a copy that crashed, or written elsewhere, is taken over whatever it holds.
 class ProgramLock
 {
 public:
     explicit ProgramLock(const QString& programDir);
+    ~ProgramLock();
+
+    ProgramLock(const ProgramLock&) = delete;
+    ProgramLock& operator=(const ProgramLock&) = delete;
 
     // False only when another running copy holds the folder. A folder where no
     // lock can be made (read-only) does not stop the program.
@@ -18,5 +27,12 @@ public:
     static QString refusalMessage();
 
 private:
-    QLockFile m_lock;
+    void release();
+
+    QString m_path;
+#ifdef Q_OS_UNIX
+    int m_fd = -1;
+#else
+    std::unique_ptr<QLockFile> m_lockFile;
+#endif
 };

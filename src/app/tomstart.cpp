@@ -22,8 +22,8 @@ TomarioProgram::~TomarioProgram()
 
 bool TomarioProgram::start()
 {
-    // A signal that comes while the catalogue loads waits for the message
-    // loop, then ends the program the normal way.
+    // A signal that comes while the catalogue loads, or while a start-up box
+    // is open, answers the box and ends the program once start-up is done.
     m_signals = std::make_unique<ShutdownSignals>();
     m_lock = std::make_unique<ProgramLock>(programDirOf(m_options.executablePath));
     if (!m_lock->acquire()) {
@@ -59,8 +59,13 @@ bool TomarioProgram::start()
 
 int TomarioProgram::run()
 {
-    m_ffmain->showMaximized();
-    const int result = QCoreApplication::exec();
+    // A signal that came during start-up ends the program before its window
+    // shows.
+    int result = 0;
+    if (!m_signals->received()) {
+        m_ffmain->showMaximized();
+        result = QCoreApplication::exec();
+    }
     finish();
     return result;
 }
@@ -69,11 +74,13 @@ void TomarioProgram::finish()
 {
     if (!m_dm1)
         return;
-    m_signals.reset();
     m_ffqrstscad.reset();
     m_fmfscad.reset();
     m_ffmain.reset();
+    // Signals stay caught while the catalogue is written, and answer the
+    // boxes that the shutdown may show.
     m_dm1->DataModuleDestroy();
     m_dm1.reset();
     m_lock.reset();
+    m_signals.reset();
 }

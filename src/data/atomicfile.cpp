@@ -3,7 +3,37 @@
 #include "error.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The rename lives in the folder: until the folder is on disk, a power cut
+// can bring back the old file, or none. Folders that cannot be synced (some
+// network and read-only file systems) are left as they are.
+void syncFolderOf(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
+    ::close(fd);
+    if (!synced)
+        throw Error(QStringLiteral("Stream write error"));
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+} // namespace
 
 QString cannotCreateFileMessage(const QString& path, const QString& reason)
 {
@@ -38,4 +68,5 @@ void writeFileAtomically(
             throw Error(QStringLiteral("Stream write error"));
         throw Error(cannotCreateFileMessage(path, file.errorString()));
     }
+    syncFolderOf(path);
 }

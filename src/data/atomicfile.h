@@ -9,8 +9,8 @@
 
 // Replaces the file at path by bytes, or leaves it as it was: the bytes go to
 // a new file in the same folder, which is flushed to disk and then renamed
-// over the old one. Throws "Cannot create file "%s". %s" when the file cannot
-// be made and "Stream write error" when writing fails.
+// over the old one; then the folder is flushed, so the rename holds too. Throws "Cannot create file
+// "%s". %s" when the file cannot be made and "Stream write error" when writing fails.
 void writeFileAtomically(const QString& path, QByteArrayView bytes);
 // The same, for a file written in parts that follow each other; the report
 // is told of each part written.

@@ -121,10 +121,14 @@ public:
     RowId findNumScad(QStringView key) const;
 
     // --- The data file
-    void LoadDataFile(const QString& path);
+    // Returns, for a file read without an error but not whole, a message for
+    // the user that says what was left unread (the text after a NUL byte, a
+    // column with values that names no field, a header without "titolo") or
+    // that the header was read leniently; otherwise the empty text.
+    QString LoadDataFile(const QString& path);
     void SaveDataFile(const QString& path);
     // The load without the file: the bytes of a data file.
-    void loadFromBytes(QByteArray bytes);
+    QString loadFromBytes(QByteArray bytes);
     QByteArray saveToBytes();
 
     // --- Notifications to the views

@@ -62,6 +62,14 @@ bool CodePage::holds(char32_t c) const
     return it != m_fromUnicode.end() && it->first == c;
 }
 
+// A surrogate has no byte of its own, so neither has a character beyond the
+// first plane.
+bool CodePage::holds(QStringView text) const
+{
+    return std::all_of(
+        text.begin(), text.end(), [this](QChar c) { return holds(char32_t(c.unicode())); });
+}
+
 QByteArray CodePage::encode(QStringView text) const
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);

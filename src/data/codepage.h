@@ -28,6 +28,8 @@ public:
     char fromUnicode(char16_t c) const;
     // Whether a byte of the code page stands for the character.
     bool holds(char32_t c) const;
+    // Whether every character has a byte of its own in the code page.
+    bool holds(QStringView text) const;
 
 private:
     CodePage();

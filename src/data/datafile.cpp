@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
@@ -179,14 +180,19 @@ public:
         : m_table(table)
     { }
 
-    void load(QByteArrayView text)
+    // Returns what was left unread, as a message for the user.
+    QString load(QByteArrayView text)
     {
-        if (const void* nul = std::memchr(text.data(), 0, std::size_t(text.size())))
-            text = text.first(static_cast<const char*>(nul) - text.data());
+        if (const void* nul = std::memchr(text.data(), 0, std::size_t(text.size()))) {
+            const qsizetype end = static_cast<const char*>(nul) - text.data();
+            if (end + 1 < text.size())
+                m_unread << nulMessage(text.first(end));
+            text = text.first(end);
+        }
         LineReader lines(text);
         QByteArrayView header;
         if (!lines.next(header))
-            return;
+            return m_unread.join(u'\n');
 
         m_table.requireOpen();
         m_table.checkBrowseMode();
@@ -207,18 +213,101 @@ public:
             throw;
         }
         finish();
+        return unreadMessage();
     }
 
 private:
+    // A NUL byte ends the text: the message names its line, counted as the
+    // text is split into lines.
+    static QString nulMessage(QByteArrayView before)
+    {
+        qsizetype line = 1;
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            if (before[i] == '\n'
+                || (before[i] == '\r' && (i + 1 == before.size() || before[i + 1] != '\n')))
+                ++line;
+        }
+        return QStringLiteral("Il file contiene un byte nullo alla riga %1: le righe seguenti "
+                              "non sono state lette.")
+            .arg(line);
+    }
+
+    // Names are matched without a UTF-8 byte-order mark before the first and
+    // without spaces around each, as spreadsheets may write them.
     void readHeader(QByteArrayView line)
     {
+        if (line.startsWith("\xEF\xBB\xBF")) {
+            line = line.sliced(3);
+            m_lenientHeader = true;
+        }
         ValueReader names(line);
         QByteArrayView name;
         while (names.next(name)) {
-            const std::optional<Field> field = findField(CodePage::windows1252().decode(name));
+            const QString written = CodePage::windows1252().decode(name);
+            const QString trimmed = written.trimmed();
+            const std::optional<Field> field = findField(trimmed);
             const bool stored = field && fieldDef(*field).isStored();
             m_columns.push_back(stored ? *field : std::optional<Field>());
+            m_names.push_back(written);
+            if (stored && trimmed.size() != written.size())
+                m_lenientHeader = true;
+            if (stored && *field == Field::Titolo)
+                m_hasTitolo = true;
         }
+        m_unreadColumn.assign(m_columns.size(), false);
+    }
+
+    QString unreadMessage()
+    {
+        if (!m_hasTitolo) {
+            m_unread << QStringLiteral("La prima riga del file non contiene la colonna \"titolo\": "
+                                       "forse il file non ha l'intestazione con i nomi delle "
+                                       "colonne.");
+        }
+        if (const QString columns = unreadColumns(); !columns.isEmpty())
+            m_unread << columns;
+        if (m_lenientHeader) {
+            m_unread << QStringLiteral("L'intestazione del file contiene un contrassegno UTF-8 "
+                                       "iniziale o spazi intorno ai nomi delle colonne: i valori "
+                                       "sono stati letti, ma il file sara' riscritto nella forma "
+                                       "consueta.");
+        }
+        return m_unread.join(u'\n');
+    }
+
+    // The columns whose values were dropped because their name is no field.
+    QString unreadColumns() const
+    {
+        constexpr int named = 5;
+        constexpr qsizetype longestName = 30;
+        QStringList columns;
+        int count = 0;
+        for (std::size_t k = 0; k < m_unreadColumn.size(); ++k) {
+            if (!m_unreadColumn[k] || ++count > named)
+                continue;
+            QString name = m_names[k];
+            if (name.size() > longestName)
+                name = name.left(longestName) + QStringLiteral("...");
+            columns << QStringLiteral("%1 (\"%2\")").arg(k + 1).arg(name);
+        }
+        if (count == 0)
+            return QString();
+        if (count == 1) {
+            return QStringLiteral("La colonna %1 non corrisponde a nessun campo del catalogo: i "
+                                  "suoi valori non sono stati letti.")
+                .arg(columns.front());
+        }
+        QString list;
+        if (count > named) {
+            list = columns.join(QStringLiteral(", "))
+                + QStringLiteral(" e altre %1").arg(count - named);
+        } else {
+            const QString last = columns.takeLast();
+            list = columns.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
+        }
+        return QStringLiteral("Le colonne %1 non corrispondono a nessun campo del catalogo: i "
+                              "loro valori non sono stati letti.")
+            .arg(list);
     }
 
     void readRow(QByteArrayView line)
@@ -231,8 +320,12 @@ private:
             for (; values.next(value); ++column) {
                 if (column >= m_columns.size())
                     throw Error(QStringLiteral("List index out of bounds (%1)").arg(column));
-                if (m_columns[column] && !value.isEmpty())
+                if (value.isEmpty())
+                    continue;
+                if (m_columns[column])
                     setFromText(*m_columns[column], value);
+                else
+                    m_unreadColumn[column] = true;
             }
         } catch (...) {
             m_table.cancel();
@@ -300,14 +393,21 @@ private:
 
     CatalogueTable& m_table;
     std::vector<std::optional<Field>> m_columns;
+    // The header's names as written, and whether a column whose name is no
+    // field held a value.
+    std::vector<QString> m_names;
+    std::vector<bool> m_unreadColumn;
+    bool m_hasTitolo = false;
+    bool m_lenientHeader = false;
+    QStringList m_unread;
 };
 
-void CatalogueTable::loadFromBytes(QByteArray bytes)
+QString CatalogueTable::loadFromBytes(QByteArray bytes)
 {
-    DataFileLoader(*this).load(bytes);
+    return DataFileLoader(*this).load(bytes);
 }
 
-void CatalogueTable::LoadDataFile(const QString& path)
+QString CatalogueTable::LoadDataFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -318,7 +418,7 @@ void CatalogueTable::LoadDataFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Stream read error"));
     file.close();
-    loadFromBytes(std::move(bytes));
+    return loadFromBytes(std::move(bytes));
 }
 
 // Writes the table in the data file's form: the header line, then a line of

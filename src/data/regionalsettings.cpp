@@ -37,11 +37,21 @@ QString readQuoted(QStringView format, qsizetype& i)
 RegionalSettings::RegionalSettings(
     const QLocale& locale, QStringView dateFormat, QChar decimalSeparator)
     : m_locale(locale)
-    , m_decimalSeparator(decimalSeparator)
+    , m_decimalSeparator(CodePage::windows1252().holds(QStringView(&decimalSeparator, 1))
+              ? decimalSeparator
+              : QChar(u','))
 {
-    if (!parseFormat(dateFormat))
+    if (!parseFormat(dateFormat) || !literalsFitTheCodePage())
         setNumericOrder(dateFormat);
     encodeLiterals();
+}
+
+// The data file holds single bytes: a mark or letter of another script in the
+// format would be written as "?" and the date could not be read back.
+bool RegionalSettings::literalsFitTheCodePage() const
+{
+    return std::all_of(m_literals.begin(), m_literals.end(),
+        [](const QString& literal) { return CodePage::windows1252().holds(literal); });
 }
 
 void RegionalSettings::encodeLiterals()
@@ -115,8 +125,9 @@ bool RegionalSettings::parseFormat(QStringView format)
     return fieldCount == 3 && literalSize <= maxFormattedDateSize - 16;
 }
 
-// For a format that shows names: the numeric day, month and year in the order
-// in which that format names them.
+// For a format that shows names, or whose separators the code page cannot
+// hold: the numeric day, month and year in the order in which that format
+// names them, with "/".
 void RegionalSettings::setNumericOrder(QStringView format)
 {
     std::array<std::pair<qsizetype, Part>, 3> order {{

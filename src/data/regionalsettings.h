@@ -18,8 +18,10 @@ public:
     // Day/month/four-digit year with "/", decimal comma, Italian collation.
     static RegionalSettings italian();
     // The settings of a locale. Two-digit years are widened to four digits and a
-    // format with month or day names is replaced by the numeric order of the
-    // locale; the "C" locale means Italian settings.
+    // format with month or day names, or with a character that the data file's
+    // code page cannot hold, is replaced by the numeric order of the locale with
+    // "/"; a decimal separator the code page cannot hold becomes ",". Digits are
+    // always 0 to 9. The "C" locale means Italian settings.
     static RegionalSettings fromLocale(const QLocale& locale);
     static RegionalSettings fromSystem();
 
@@ -51,6 +53,7 @@ private:
     RegionalSettings(const QLocale& locale, QStringView dateFormat, QChar decimalSeparator);
     bool parseFormat(QStringView format);
     void setNumericOrder(QStringView format);
+    bool literalsFitTheCodePage() const;
     void encodeLiterals();
 
     QLocale m_locale;

@@ -43,22 +43,31 @@ void TDM1::DataModuleCreate()
     if (!QFileInfo::exists(path))
         return;
     try {
-        ScadData.LoadDataFile(path);
+        // A file read without an error but not whole is kept as a stopped one.
+        if (const QString unread = ScadData.LoadDataFile(path); !unread.isEmpty())
+            keepFileAfterLoad(unread);
     } catch (const std::exception& error) {
         const auto* own = dynamic_cast<const Error*>(&error);
         const QString message = own ? own->message() : QString::fromLocal8Bit(error.what());
-        m_loadFailed = true;
-        QString note;
-        if (makeBackup()) {
-            note = QStringLiteral("Il file originale e' conservato in \"%1\"")
-                       .arg(QDir::toNativeSeparators(m_backupPath));
-        } else {
-            note = QStringLiteral("Non e' stato possibile copiare il file originale: alla "
-                                  "chiusura non sara' sostituito e il catalogo sara' salvato "
-                                  "in una copia di emergenza");
-        }
-        m_options.report(withFullStop(message) + QStringLiteral("\n\n") + note);
+        keepFileAfterLoad(withFullStop(message));
     }
+}
+
+// The table holds less than the file: the file is copied aside before the
+// shutdown save replaces it, and the user learns why and where.
+void TDM1::keepFileAfterLoad(const QString& why)
+{
+    m_loadFailed = true;
+    QString note;
+    if (makeBackup()) {
+        note = QStringLiteral("Il file originale e' conservato in \"%1\"")
+                   .arg(QDir::toNativeSeparators(m_backupPath));
+    } else {
+        note = QStringLiteral("Non e' stato possibile copiare il file originale: alla "
+                              "chiusura non sara' sostituito e il catalogo sara' salvato "
+                              "in una copia di emergenza");
+    }
+    m_options.report(why + QStringLiteral("\n\n") + note);
 }
 
 void TDM1::DataModuleDestroy()

@@ -20,8 +20,8 @@ QString programDirOf(const QString& executablePath);
 // and the program's folder. It loads the data file when the program starts
 // and writes it back when the program ends. Failures it meets there are told
 // to the user through the reporter and never lose the catalogue: after a
-// failed load the file is copied aside before it is replaced, and a failed
-// save leaves an emergency copy.
+// failed load, or one that left values of the file unread, the file is copied
+// aside before it is replaced, and a failed save leaves an emergency copy.
 class TDM1 : public QObject
 {
     Q_OBJECT
@@ -57,6 +57,7 @@ public:
     const QString& backupPath() const { return m_backupPath; }
 
 private:
+    void keepFileAfterLoad(const QString& why);
     bool makeBackup();
     void saveEmergencyCopy();
     QString freeFileName(const QString& dir, const QString& stem) const;

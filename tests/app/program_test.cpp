@@ -15,6 +15,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,6 +193,82 @@ private slots:
         TomarioProgram program({dir.filePath(u"Tomario"_qs), RegionalSettings::italian(),
             [&](const QString& m) { reports << m; }});
         QVERIFY(program.start());
+        QVERIFY(reports.isEmpty());
+    }
+
+    // What a lock file made by this process holds: its number, name and host.
+    static QByteArray lockFileOfThisProcess()
+    {
+        QTemporaryDir dir;
+        QLockFile lock(dir.filePath(u"other.lock"_qs));
+        if (!lock.tryLock(0))
+            return {};
+        return readFile(dir.filePath(u"other.lock"_qs));
+    }
+
+    // The lock is the operating system's: whatever a lock file holds, it is
+    // taken over when no running copy holds it.
+    void lockFileWithoutLiveHolderIsTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbled") << QByteArray("\xff\xfe?\0\n\n\nzz", 10);
+        QTest::newRow("another host") << QByteArray("1\nTomario\nanother-host.example\n");
+        QTest::newRow("a live process that holds no lock") << lockFileOfThisProcess();
+    }
+    void lockFileWithoutLiveHolderIsTakenOver()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString lockPath = dir.filePath(u"Tomario.lock"_qs);
+        writeFile(lockPath, content);
+        QStringList reports;
+        {
+            TomarioProgram program({dir.filePath(u"Tomario"_qs), RegionalSettings::italian(),
+                [&](const QString& m) { reports << m; }});
+            QVERIFY(program.start());
+            QVERIFY(reports.isEmpty());
+        }
+        QVERIFY(!QFile::exists(lockPath));
+    }
+
+    // Another process holding the lock keeps the program out; once it is
+    // killed, the lock it left is taken over at once.
+    void lockOfALiveProcessRefusesUntilItDies()
+    {
+        QTemporaryDir dir;
+        const QByteArray lockPath = QFile::encodeName(dir.filePath(u"Tomario.lock"_qs));
+        int ready[2];
+        QCOMPARE(pipe(ready), 0);
+        const pid_t holder = fork();
+        if (holder == 0) {
+            // Only system calls here: the child of a threaded process.
+            const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0666);
+            const char ok = (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ? 1 : 0;
+            [[maybe_unused]] const ssize_t written = ::write(ready[1], &ok, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        QCOMPARE(::read(ready[0], &ok, 1), ssize_t(1));
+        ::close(ready[0]);
+        QCOMPARE(ok, char(1));
+
+        QStringList reports;
+        auto tryStart = [&] {
+            TomarioProgram program({dir.filePath(u"Tomario"_qs), RegionalSettings::italian(),
+                [&](const QString& m) { reports << m; }});
+            return program.start();
+        };
+        QVERIFY(!tryStart());
+        QCOMPARE(reports, QStringList {ProgramLock::refusalMessage()});
+
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        QVERIFY(QFile::exists(QFile::decodeName(lockPath)));
+        reports.clear();
+        QVERIFY(tryStart());
         QVERIFY(reports.isEmpty());
     }
 };

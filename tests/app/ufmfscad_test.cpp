@@ -994,6 +994,41 @@ private slots:
         QCOMPARE(calendar->selectedDate(), QDate(1980, 9, 30));
     }
 
+    // Under a locale with digits of its own, the date shows and is typed with
+    // the digits 0 to 9, as the data file holds it.
+    void dateUsesTheDigitsZeroToNine()
+    {
+        const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
+        QVERIFY(arabic.zeroDigit() != u"0"_qs);
+        QLocale::setDefault(arabic);
+        TDM1::Options options;
+        options.executablePath = dir->filePath(u"Tomario"_qs);
+        options.settings = RegionalSettings::fromLocale(arabic);
+        TDM1 arabicDm(options);
+        arabicDm.ScadData.open();
+        TFMFSCAD arabicDialog(arabicDm.ScadData);
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+
+        bool active = false;
+        QString shown, typed;
+        FieldValue stored;
+        QTimer::singleShot(0, [&] {
+            shown = arabicDialog.EDPubblica->text();
+            active = QTest::qWaitForWindowActive(&arabicDialog);
+            arabicDialog.EDPubblica->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(arabicDialog.EDPubblica, u"15031998"_qs);
+            leave(arabicDialog.EDPubblica);
+            typed = arabicDialog.EDPubblica->text();
+            stored = arabicDm.ScadData.value(Field::AnnoPubblicazione);
+            arabicDialog.Button2Click();
+        });
+        arabicDialog.OpenForInsert();
+        QVERIFY(active);
+        QCOMPARE(shown, u"01/01/1900"_qs);
+        QCOMPARE(typed, u"15/03/1998"_qs);
+        QCOMPARE(stored, FieldValue(QDate(1998, 3, 15)));
+    }
+
     void lettersAndLengths()
     {
         show(TFMFSCAD::emInsert);

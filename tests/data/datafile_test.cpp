@@ -216,6 +216,89 @@ TEST_F(DataFileTest, FailuresStopTheLoadWithTheirMessage)
     }
 }
 
+// Files that the rules above read without an error, yet not whole: the load
+// says what was left unread. A byte-order mark and spaces around the names of
+// the header are ignored, and said too, since the file is rewritten without.
+TEST_F(DataFileTest, SaysWhatALoadLeftUnread)
+{
+    const QString noTitle = QStringLiteral(
+        "La prima riga del file non contiene la colonna \"titolo\": forse il file non ha "
+        "l'intestazione con i nomi delle colonne.");
+    const QString headerForm = QStringLiteral(
+        "L'intestazione del file contiene un contrassegno UTF-8 iniziale o spazi intorno ai "
+        "nomi delle colonne: i valori sono stati letti, ma il file sara' riscritto nella forma "
+        "consueta.");
+    const struct
+    {
+        const char* name;
+        QByteArray file;
+        QString unread;
+        std::vector<const char*> books; // code and title of each book, in the table's order
+    } cases[] = {
+        {"whole file", header + "A\tT\r\n", QString(), {"A|T"}},
+        {"NUL in a row", QByteArray("titolo\r\nA\r\nB\0C\r\nD\r\n", 19),
+            QStringLiteral("Il file contiene un byte nullo alla riga 3: le righe seguenti non "
+                           "sono state lette."),
+            {"|A", "|B"}},
+        {"NUL at the start of a line", QByteArray("titolo\r\nA\r\0B", 13),
+            QStringLiteral("Il file contiene un byte nullo alla riga 3: le righe seguenti non "
+                           "sono state lette."),
+            {"|A"}},
+        {"NUL in the header", QByteArray("\0titolo\r\nA\r\n", 12),
+            QStringLiteral("Il file contiene un byte nullo alla riga 1: le righe seguenti non "
+                           "sono state lette."),
+            {}},
+        {"NUL as the last byte", QByteArray("titolo\r\nA\r\n\0", 12), QString(), {"|A"}},
+        {"column of no field with values", "titolo\tISBN\tRecId\r\nA\t978\t\r\nB\r\n",
+            QStringLiteral("La colonna 2 (\"ISBN\") non corrisponde a nessun campo del catalogo: "
+                           "i suoi valori non sono stati letti."),
+            {"|A", "|B"}},
+        {"columns of no field with values", "titolo\tISBN\t\tRecId\r\nA\t978\t1\t7\r\n",
+            QStringLiteral("Le colonne 2 (\"ISBN\"), 3 (\"\") e 4 (\"RecId\") non corrispondono a "
+                           "nessun campo del catalogo: i loro valori non sono stati letti."),
+            {"|A"}},
+        {"column of no field without values", "titolo\tISBN\r\nA\t\r\nB\r\n", QString(),
+            {"|A", "|B"}},
+        {"no titolo", "barcode\tautore\r\nX\tY\r\n", noTitle, {"X|"}},
+        {"no header", "A001\tManuale\r\nA002\tAltro\r\n",
+            noTitle
+                + QStringLiteral("\nLe colonne 1 (\"A001\") e 2 (\"Manuale\") non "
+                                 "corrispondono a nessun campo del catalogo: i loro valori non "
+                                 "sono stati letti."),
+            {"|"}},
+        {"byte-order mark", "\xEF\xBB\xBF" + header + "A\tT\r\n", headerForm, {"A|T"}},
+        {"spaces around names", "barcode\t titolo \r\nA\tT\r\n", headerForm, {"A|T"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        table.close();
+        table.open();
+        writeFile(path(), c.file);
+        QString unread;
+        EXPECT_EQ(errorOf([&] { unread = table.LoadDataFile(path()); }), QString());
+        EXPECT_EQ(unread, c.unread);
+        QStringList books;
+        for (int i = 0; i < table.recordCount(); ++i)
+            books << text(i, Field::Barcode) + u'|' + text(i, Field::Titolo);
+        QStringList expected;
+        for (const char* book : c.books)
+            expected << QString::fromLatin1(book);
+        EXPECT_EQ(books, expected);
+    }
+    // Many such columns are named in part.
+    QByteArray wide = "titolo";
+    QByteArray values = "T";
+    for (int k = 1; k <= 300; ++k) {
+        wide += "\tX" + QByteArray::number(k);
+        values += "\tv";
+    }
+    const QString unread = table.loadFromBytes(wide + "\r\n" + values + "\r\n");
+    EXPECT_TRUE(unread.startsWith(QStringLiteral("Le colonne 2 (\"X1\"), 3 (\"X2\")")))
+        << unread.toStdString();
+    EXPECT_TRUE(unread.contains(QStringLiteral("e altre 295 non corrispondono")))
+        << unread.toStdString();
+}
+
 TEST_F(DataFileTest, TrailingTabAddsNoValue)
 {
     const QByteArray fourteen = "A\tA\t\t\t\t\t\t\t\t\t\t\t\t0\t\r\n";

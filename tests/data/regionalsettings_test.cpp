@@ -1,3 +1,5 @@
+#include "catalogtable.h"
+#include "error.h"
 #include "regionalsettings.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +32,12 @@ INSTANTIATE_TEST_SUITE_P(Locales, RegionalSettingsOfLocale,
         LocaleCase {"C", "dd/MM/yyyy", u'/', u','}, LocaleCase {"en_US", "M/d/yyyy", u'/', u'.'},
         LocaleCase {"de_DE", "dd.MM.yyyy", u'.', u','},
         LocaleCase {"sv_SE", "yyyy-MM-dd", u'-', u','},
-        LocaleCase {"hu_HU", "yyyy. MM. dd.", u'.', u','}));
+        LocaleCase {"hu_HU", "yyyy. MM. dd.", u'.', u','},
+        // Forms the code page cannot hold: numeric order with "/", decimal comma.
+        LocaleCase {"bg_BG", "dd/MM/yyyy", u'/', u','},
+        LocaleCase {"ar_EG", "dd/MM/yyyy", u'/', u','},
+        LocaleCase {"ar_AE", "dd/MM/yyyy", u'/', u'.'},
+        LocaleCase {"fa_IR", "yyyy/M/d", u'/', u','}));
 
 TEST(RegionalSettings, FormatsAndParsesItalianDates)
 {
@@ -57,4 +64,51 @@ TEST(RegionalSettings, MonthDayOrderOfTheLocale)
     const RegionalSettings us = RegionalSettings::fromLocale(QLocale(QStringLiteral("en_US")));
     EXPECT_EQ(us.parseDate(u"12/31/2005"), QDate(2005, 12, 31));
     EXPECT_EQ(us.formatDate(QDate(2005, 12, 31)), QStringLiteral("12/31/2005"));
+}
+
+// Whatever the user's locale, the data file written under it reads back under
+// it to the same values and the same bytes. Forms the code page cannot hold
+// (letters of other scripts, marks, other digits) must not reach the file.
+TEST(RegionalSettings, FileWrittenUnderAnyLocaleReadsBack)
+{
+    const QDate dates[] = {QDate(1900, 1, 1), QDate(1998, 3, 15), QDate(2026, 12, 31)};
+    const double amounts[] = {12.5, -1234.56, 0.0, 9999999.99};
+    QStringList failures;
+    const QList<QLocale> locales
+        = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(locales.size(), 100);
+    for (const QLocale& locale : locales) {
+        const RegionalSettings settings = RegionalSettings::fromLocale(locale);
+        CatalogueTable written(settings);
+        written.open();
+        for (std::size_t i = 0; i < std::size(dates); ++i) {
+            written.append();
+            written.setValue(Field::Titolo, QStringLiteral("T%1").arg(i));
+            written.setValue(Field::AnnoPubblicazione, dates[i]);
+            written.setValue(Field::Prezzo, amounts[i]);
+            written.setValue(Field::Costo, amounts[i + 1]);
+            written.post();
+        }
+        const QByteArray bytes = written.saveToBytes();
+        CatalogueTable read(settings);
+        read.open();
+        QString problem;
+        try {
+            read.loadFromBytes(bytes);
+        } catch (const Error& error) {
+            problem = error.message();
+        }
+        if (problem.isEmpty() && read.saveToBytes() != bytes)
+            problem = QStringLiteral("written again differently");
+        for (int i = 0; problem.isEmpty() && i < read.recordCount(); ++i) {
+            if (read.record(read.rowAt(i)) != written.record(written.rowAt(i)))
+                problem = QStringLiteral("row %1 differs").arg(i);
+        }
+        if (!problem.isEmpty()) {
+            failures << QStringLiteral("%1 (%2, %3): %4")
+                            .arg(locale.name(), settings.shortDateFormat(),
+                                settings.decimalSeparator(), problem);
+        }
+    }
+    EXPECT_EQ(failures.size(), 0) << failures.join(u'\n').toStdString();
 }

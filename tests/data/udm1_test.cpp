@@ -85,6 +85,64 @@ TEST_F(DataModuleTest, FailedLoadKeepsABackupAndSaysWhere)
     EXPECT_EQ(readFile(firstBackup), original);
 }
 
+// Files that load without an error yet not whole, or only with a lenient
+// reading of their header, are kept aside as they were before the shutdown
+// save rewrites them, and the user is told why and where.
+TEST_F(DataModuleTest, LoadThatLeftValuesUnreadKeepsABackup)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray original;
+        const char* why;
+    } cases[] = {
+        {"NUL byte", header + QByteArray("A\tUNO\r\nB\tD\0UE\r\nC\tTRE\r\n", 24),
+            "Il file contiene un byte nullo alla riga 3: le righe seguenti non sono state lette."},
+        {"byte-order mark", "\xEF\xBB\xBF" + header + "A\tUNO\r\n",
+            "L'intestazione del file contiene un contrassegno UTF-8"},
+        {"trailing space", "barcode\ttitolo \r\nA\tUNO\r\n",
+            "L'intestazione del file contiene un contrassegno UTF-8"},
+        {"no header", "A\tUNO\r\nB\tDUE\r\n",
+            "La prima riga del file non contiene la colonna \"titolo\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir programDir;
+        reports.clear();
+        TDM1::Options o = options();
+        o.executablePath = programDir.filePath(QStringLiteral("Tomario"));
+        TDM1 module(o);
+        const QString file = programDir.filePath(QStringLiteral("Librdata.dat"));
+        writeFile(file, c.original);
+
+        module.DataModuleCreate();
+        ASSERT_FALSE(module.backupPath().isEmpty());
+        EXPECT_EQ(readFile(module.backupPath()), c.original);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(QString::fromUtf8(c.why))) << reports[0].toStdString();
+        EXPECT_TRUE(
+            reports[0].contains(QStringLiteral("\n\nIl file originale e' conservato in \"%1\"")
+                                    .arg(module.backupPath())))
+            << reports[0].toStdString();
+
+        module.DataModuleDestroy();
+        EXPECT_EQ(readFile(module.backupPath()), c.original);
+        EXPECT_TRUE(readFile(file).startsWith(header));
+        EXPECT_EQ(reports.size(), 1);
+    }
+}
+
+// A file read whole is not copied.
+TEST_F(DataModuleTest, WholeLoadMakesNoBackup)
+{
+    writeFile(dataFile(), header + "A\tUNO\r\n");
+    dm.DataModuleCreate();
+    dm.DataModuleDestroy();
+    EXPECT_TRUE(dm.backupPath().isEmpty());
+    EXPECT_EQ(filesInProgramDir(), QStringList {QStringLiteral("Librdata.dat")});
+    EXPECT_TRUE(reports.isEmpty());
+}
+
 // A file that could not be read, nor copied, is never replaced.
 TEST_F(DataModuleTest, UnreadableFileIsNeverReplaced)
 {
