@@ -1,5 +1,6 @@
 #include "filtercolumns.h"
 
+#include "caselesscollation.h"
 #include "collation.h"
 #include "valuetext.h"
 
@@ -7,14 +8,17 @@
 
 #include <algorithm>
 
-FilterColumns::FilterColumns(const RegionalSettings& settings, std::vector<FilterColumn> columns)
+FilterColumns::FilterColumns(const RegionalSettings& settings, std::vector<FilterColumn> columns,
+    std::shared_ptr<const CaselessCollation> collation)
     : m_settings(settings)
-    , m_collation(std::make_shared<Collation>(settings.collationLocale()))
+    , m_collation(collation ? std::move(collation)
+                            : std::make_shared<CaselessCollation>(settings.collationLocale()))
     , m_columns(std::move(columns))
 { }
 
-FilterColumns FilterColumns::forTable(
-    const CatalogueTable& table, const std::vector<std::pair<Field, QString>>& captions)
+FilterColumns FilterColumns::forTable(const CatalogueTable& table,
+    const std::vector<std::pair<Field, QString>>& captions,
+    std::shared_ptr<const CaselessCollation> collation)
 {
     const CatalogueTable* source = &table;
     std::vector<FilterColumn> columns;
@@ -56,7 +60,7 @@ FilterColumns FilterColumns::forTable(
         };
         columns.push_back(std::move(column));
     }
-    return FilterColumns(table.regionalSettings(), std::move(columns));
+    return FilterColumns(table.regionalSettings(), std::move(columns), std::move(collation));
 }
 
 const FilterColumn* FilterColumns::find(Field field) const

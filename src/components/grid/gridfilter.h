@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class FilterBuilderDialog;
 
@@ -41,9 +42,12 @@ public:
 
 private:
     void prepare(QDialog& dialog);
+    std::shared_ptr<const CaselessCollation> collation() const;
 
     BandedGrid& m_grid;
     FilterExpression m_filter;
+    // Made once, when first needed.
+    mutable std::shared_ptr<const CaselessCollation> m_collation;
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
     std::function<void(QDialog&)> m_dialogHook;
 };
