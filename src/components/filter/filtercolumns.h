@@ -47,7 +47,8 @@ public:
 
     // The columns of the catalogue table with these captions, in this order.
     // Values come from the table; the distinct values are read when asked for,
-    // in ascending order.
+    // in ascending order, each once whatever its letter case (spelt as in its
+    // first row in the table's order).
     static FilterColumns forTable(const CatalogueTable& table,
         const std::vector<std::pair<Field, QString>>& captions,
         std::shared_ptr<const CaselessCollation> collation = nullptr);

@@ -119,7 +119,8 @@ public:
     void setFocusedRow(int index);
 
     // The column's distinct values as shown, in the column's order, without
-    // the blank value.
+    // the blank value: each shown text once, and each text once whatever its
+    // letter case, spelt as in its first row in the table's order.
     QStringList distinctValues(int column) const;
 
     // Memory of the view's own arrays and of the orders it learned.
@@ -148,6 +149,7 @@ private:
     };
 
     ColumnOrder& order(int column) const;
+    QStringList distinctTexts(const ColumnOrder& columnOrder, Field field) const;
     std::vector<Level> levels() const;
     bool passes(RowId row) const;
     int compareRows(const std::vector<Level>& levels, RowId a, int positionA, RowId b) const;

@@ -334,6 +334,27 @@ TEST(FilterMatcherLetterCase, EveryTextComparisonIgnoresLetterCase)
     }
 }
 
+// The values the dialogs offer for a column: each text once whatever its
+// letter case, spelt as in its first book in the table's order (by title);
+// each shown amount once.
+TEST(FilterColumnsValues, EachValueOnceWhateverItsCase)
+{
+    FilterCatalogue books;
+    books.add(u"1"_s,
+        {{Field::Titolo, s(u"Beta")}, {Field::Lingua, s(u"ITALIANO")}, {Field::Prezzo, 9.991}});
+    books.add(u"2"_s,
+        {{Field::Titolo, s(u"Alfa")}, {Field::Lingua, s(u"Italiano")}, {Field::Prezzo, 9.99}});
+    books.add(u"3"_s,
+        {{Field::Titolo, s(u"Gamma")}, {Field::Lingua, s(u"italiano")}, {Field::Prezzo, 9.989}});
+    books.add(u"4"_s,
+        {{Field::Titolo, s(u"Delta")}, {Field::Lingua, s(u"INGLESE")}, {Field::Prezzo, 5.0}});
+    books.add(u"5"_s, {{Field::Titolo, s(u"Epsilon")}, {Field::Lingua, s(u"\u00CCtaliano")}});
+    const FilterColumns columns = books.columns();
+    EXPECT_EQ(columns.find(Field::Lingua)->distinctValues(),
+        QStringList({s(u"INGLESE"), s(u"Italiano"), s(u"\u00CCtaliano")}));
+    EXPECT_EQ(columns.find(Field::Prezzo)->distinctValues(), QStringList({s(u"5,00"), s(u"9,99")}));
+}
+
 // Texts that differ only by characters the collation ignores are equal, as
 // they are in the table's order.
 TEST(FilterMatcherCollation, IgnoredCharactersDoNotSeparateEqualTexts)

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <tuple>
+
 class GridFilterTest : public QObject
 {
     Q_OBJECT
@@ -165,6 +167,48 @@ private slots:
         });
         grid->filterBar()->customizeButton()->click();
         QCOMPARE(shownTitles(), (QStringList {u"ALFA"_qs, u"GAMMA"_qs}));
+    }
+
+    // One language held in several spellings is listed once, spelt as in
+    // the first book of the table (by title), and picking it shows them all;
+    // amounts listed once per shown text.
+    void dropDownPicksEveryLetterCaseOfAValue()
+    {
+        for (const auto& [title, language, price] :
+            {std::tuple {"AAA", "italiano", "9,991"}, {"ZZZ", "Italiano", "9,989"}}) {
+            table->append();
+            table->setText(Field::Titolo, QString::fromLatin1(title));
+            table->setText(Field::Lingua, QString::fromLatin1(language));
+            table->setText(Field::Prezzo, QString::fromLatin1(price));
+            table->post();
+        }
+        const QStringList special
+            = {u"(All)"_qs, u"(Custom...)"_qs, u"(Blanks)"_qs, u"(NonBlanks)"_qs};
+        auto entries = [this] {
+            QStringList texts;
+            for (int row = 0; row < dropDown()->list()->model()->rowCount(); ++row)
+                texts << dropDown()->list()->model()->index(row, 0).data().toString();
+            return texts;
+        };
+        auto pick = [this](const QString& text) {
+            QListView* list = dropDown()->list();
+            const QModelIndexList found = list->model()->match(
+                list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            list->setCurrentIndex(found[0]);
+            QTest::keyClick(list, Qt::Key_Return);
+        };
+
+        grid->openFilterDropDown(column(Field::Lingua));
+        QCOMPARE(entries(), special + QStringList({u"INGLESE"_qs, u"italiano"_qs}));
+        pick(u"italiano"_qs);
+        QCOMPARE(shownTitles(), (QStringList {u"AAA"_qs, u"ALFA"_qs, u"DELTA"_qs, u"ZZZ"_qs}));
+
+        grid->openFilterDropDown(column(Field::Prezzo));
+        QCOMPARE(
+            entries(), special + QStringList({u"5,00"_qs, u"7,00"_qs, u"9,99"_qs, u"10,00"_qs}));
+        pick(u"9,99"_qs);
+        QCOMPARE(shownTitles(), (QStringList {u"AAA"_qs, u"ZZZ"_qs}));
     }
 
     void rowsChangedLaterFollowTheFilter()
