@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -161,10 +162,13 @@ bool FilterColumns::suits(Field field, const FieldValue& value)
     case FilterKind::Text:
         return std::holds_alternative<QString>(value);
     case FilterKind::Number:
-        return std::holds_alternative<qint32>(value)
-            || (std::holds_alternative<double>(value) && fieldDef(field).kind == FieldKind::Float);
+        if (const double* amount = std::get_if<double>(&value))
+            return fieldDef(field).kind == FieldKind::Float && std::isfinite(*amount);
+        return std::holds_alternative<qint32>(value);
     case FilterKind::Date:
-        return std::holds_alternative<QDate>(value) && std::get<QDate>(value).isValid();
+        if (const QDate* date = std::get_if<QDate>(&value))
+            return date->isValid() && date->year() >= 1 && date->year() <= 9999;
+        return false;
     }
     return false;
 }

@@ -65,7 +65,8 @@ public:
     // A value typed for the column: the empty text is the blank value; a text
     // the column cannot take gives nothing.
     std::optional<FieldValue> parseValue(Field field, QStringView text) const;
-    // Whether a value is of a kind the column holds (or blank).
+    // Whether a value is of a kind the column holds (or blank) and one that
+    // could have been typed: a finite amount, a date of the years 1 to 9999.
     static bool suits(Field field, const FieldValue& value);
 
 private:

@@ -42,13 +42,15 @@ void validateCondition(const FilterCondition& condition, const FilterColumns& co
     }
 }
 
-void validateGroup(const FilterGroup& group, const FilterColumns& columns)
+void validateGroup(const FilterGroup& group, const FilterColumns& columns, int depth)
 {
+    if (depth > maxFilterDepth)
+        cannotBuild();
     for (const FilterNode& item : group.items) {
         if (const FilterCondition* condition = item.condition())
             validateCondition(*condition, columns);
         else
-            validateGroup(*item.group(), columns);
+            validateGroup(*item.group(), columns, depth + 1);
     }
 }
 
@@ -528,9 +530,12 @@ public:
         for (const FilterNode& item : source.items) {
             if (const FilterCondition* condition = item.condition()) {
                 result.tests.push_back(test(*condition));
-            } else if (!item.group()->isEmpty()) {
-                result.groups.push_back(group(*item.group()));
+                continue;
             }
+            // A group without conditions anywhere below it is left out.
+            FilterMatcher::Group inner = group(*item.group());
+            if (!inner.tests.empty() || !inner.groups.empty())
+                result.groups.push_back(std::move(inner));
         }
         std::stable_sort(result.tests.begin(), result.tests.end(),
             [](const auto& a, const auto& b) { return a->cost() < b->cost(); });
@@ -562,7 +567,7 @@ private:
 
 void validateFilter(const FilterExpression& filter, const FilterColumns& columns)
 {
-    validateGroup(filter.root, columns);
+    validateGroup(filter.root, columns, 1);
 }
 
 FilterMatcher::FilterMatcher(

@@ -27,8 +27,9 @@ class FilterMatcher
 {
 public:
     // Throws Error("Can't build filter from source") when the filter refers to
-    // a column that is not among columns or uses an operator the column does
-    // not offer, and Error("Invalid value") when a value does not suit its
+    // a column that is not among columns, uses an operator the column does
+    // not offer or nests groups deeper than maxFilterDepth, and
+    // Error("Invalid value") when a value does not suit its
     // column or an operator has the wrong number of values. today is the day
     // the relative dates count from; weeks start on Monday.
     FilterMatcher(const FilterExpression& filter, const FilterColumns& columns, QDate today);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -278,6 +280,13 @@ TEST_F(FilterMatcherTest, RefusesWhatAColumnCannotTake)
         {{Field::AnnoPubblicazione, Equal, {QDate()}}, invalid},
         {{Field::NPagine, Equal, {2.5}}, invalid},
         {{Field::Titolo, Equal, {qint32(1)}}, invalid},
+        // Values no one can type.
+        {{Field::Prezzo, Equal, {std::numeric_limits<double>::quiet_NaN()}}, invalid},
+        {{Field::Prezzo, Less, {std::numeric_limits<double>::infinity()}}, invalid},
+        {{Field::Prezzo, Greater, {-std::numeric_limits<double>::infinity()}}, invalid},
+        {{Field::AnnoPubblicazione, Equal, {QDate(-1, 12, 31)}}, invalid},
+        {{Field::AnnoPubblicazione, Equal, {QDate(-5, 1, 1)}}, invalid},
+        {{Field::AnnoPubblicazione, Equal, {QDate(10000, 1, 1)}}, invalid},
     };
     for (const auto& [condition, message] : cases) {
         FilterExpression filter;
@@ -287,6 +296,37 @@ TEST_F(FilterMatcherTest, RefusesWhatAColumnCannotTake)
             ADD_FAILURE() << "accepted " << message.toStdString();
         } catch (const Error& error) {
             EXPECT_EQ(error.message(), message);
+        }
+    }
+}
+
+FilterExpression nestedFilter(int depth)
+{
+    FilterGroup group {GroupOperator::Or, {FilterCondition {Field::Titolo, Equal, {s(u"Alfa")}}}};
+    for (int level = 1; level < depth; ++level) {
+        FilterGroup outer {level % 2 ? GroupOperator::And : GroupOperator::Or, {}};
+        outer.items.emplace_back(std::move(group));
+        group = std::move(outer);
+    }
+    return FilterExpression {std::move(group)};
+}
+
+// Groups nest as deep as anyone builds them; deeper filters are refused
+// before anything walks them.
+TEST(FilterMatcherDepth, GroupsNestedTooDeepAreRefused)
+{
+    FilterCatalogue books;
+    books.add(u"alfa"_s, {{Field::Titolo, s(u"ALFA")}});
+    books.add(u"beta"_s, {{Field::Titolo, s(u"Beta")}});
+    const FilterMatcher deepest(nestedFilter(maxFilterDepth), books.columns(), QDate(2024, 1, 1));
+    EXPECT_EQ(books.labels(deepest.select(books.rows())), list({"alfa"}));
+    for (const int depth : {maxFilterDepth + 1, 5000}) {
+        SCOPED_TRACE(depth);
+        try {
+            FilterMatcher(nestedFilter(depth), books.columns(), QDate(2024, 1, 1));
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), u"Can't build filter from source"_s);
         }
     }
 }
