@@ -162,6 +162,12 @@ QString FilterBuilderDialog::fileName() const
     return m_fileName.isEmpty() ? componentText(u"untitled.flt") : m_fileName;
 }
 
+void FilterBuilderDialog::setFileName(const QString& name)
+{
+    m_fileName = name;
+    updateCaption();
+}
+
 void FilterBuilderDialog::updateCaption()
 {
     setWindowTitle(componentText(u"Filter builder") + u" - [" + fileName() + u']');
@@ -199,8 +205,8 @@ void FilterBuilderDialog::openFile(const QString& path)
 {
     const FilterExpression filter = FilterFile::load(path, m_draft.columns());
     m_draft.load(filter);
-    m_fileName = QFileInfo(path).fileName();
-    updateCaption();
+    setFileName(QFileInfo(path).fileName());
+    emit fileNameChosen(m_fileName);
     rebuild();
 }
 
@@ -212,8 +218,8 @@ bool FilterBuilderDialog::saveFile(const QString& path)
         return false;
     }
     FilterFile::save(path, *filter);
-    m_fileName = QFileInfo(path).fileName();
-    updateCaption();
+    setFileName(QFileInfo(path).fileName());
+    emit fileNameChosen(m_fileName);
     return true;
 }
 

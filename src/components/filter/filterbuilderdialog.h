@@ -34,6 +34,9 @@ public:
 
     // The name of the filter file, "untitled.flt" until one is opened or saved.
     QString fileName() const;
+    // The name of the file chosen before, for a dialog opened again; the
+    // empty text for none.
+    void setFileName(const QString& name);
     // The file dialogs; by default Qt's own, with the titles, file types,
     // default extension and name of filter files.
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
@@ -58,6 +61,8 @@ protected:
 
 signals:
     void applied(const FilterExpression& filter);
+    // A filter file was opened or saved under this name.
+    void fileNameChosen(const QString& name);
 
 private:
     void open();

@@ -116,6 +116,9 @@ void GridFilter::editFilter()
 {
     FilterBuilderDialog dialog(columns(), m_grid.window());
     dialog.setFilter(m_filter);
+    dialog.setFileName(m_fileName);
+    connect(&dialog, &FilterBuilderDialog::fileNameChosen, this,
+        [this](const QString& name) { m_fileName = name; });
     // "Apply" filters the grid at once; "OK" filters it and closes.
     connect(&dialog, &FilterBuilderDialog::applied, this, &GridFilter::setFilter);
     prepare(dialog);

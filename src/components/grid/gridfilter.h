@@ -46,6 +46,9 @@ private:
 
     BandedGrid& m_grid;
     FilterExpression m_filter;
+    // The filter file last opened or saved in the filter builder, shown
+    // again each time the builder opens.
+    QString m_fileName;
     // Made once, when first needed.
     mutable std::shared_ptr<const CaselessCollation> m_collation;
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };

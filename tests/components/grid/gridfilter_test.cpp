@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -209,6 +210,48 @@ private slots:
             entries(), special + QStringList({u"5,00"_qs, u"7,00"_qs, u"9,99"_qs, u"10,00"_qs}));
         pick(u"9,99"_qs);
         QCOMPARE(shownTitles(), (QStringList {u"AAA"_qs, u"ZZZ"_qs}));
+    }
+
+    // The builder shows the name of the filter file last opened or saved,
+    // each time it opens again.
+    void builderKeepsTheChosenFileName()
+    {
+        QTemporaryDir dir;
+        GridFilter& filter = grid->filter();
+        filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"ITALIANO"_qs});
+        QStringList captions;
+        std::function<void(FilterBuilderDialog&)> act;
+        filter.setDialogHook([&](QDialog& dialog) {
+            auto& builder = static_cast<FilterBuilderDialog&>(dialog);
+            captions << builder.windowTitle();
+            QTimer::singleShot(0, &dialog, [&builder, &act] {
+                if (act)
+                    act(builder);
+                builder.reject();
+            });
+        });
+        grid->filter().editFilter();
+        const QString saved = dir.filePath(u"lingua.flt"_qs);
+        act = [&](FilterBuilderDialog& builder) {
+            builder.setFileChooser([&](auto, const QString&) { return saved; });
+            builder.findChild<QPushButton*>(u"saveAs"_qs)->click();
+        };
+        grid->filter().editFilter();
+        act = nullptr;
+        grid->filter().editFilter();
+        QFile::copy(saved, dir.filePath(u"altro.flt"_qs));
+        act = [&](FilterBuilderDialog& builder) {
+            builder.setFileChooser(
+                [&](auto, const QString&) { return dir.filePath(u"altro.flt"_qs); });
+            builder.findChild<QPushButton*>(u"open"_qs)->click();
+        };
+        grid->filter().editFilter();
+        act = nullptr;
+        grid->filter().editFilter();
+        QCOMPARE(captions,
+            (QStringList {u"Filter builder - [untitled.flt]"_qs,
+                u"Filter builder - [untitled.flt]"_qs, u"Filter builder - [lingua.flt]"_qs,
+                u"Filter builder - [lingua.flt]"_qs, u"Filter builder - [altro.flt]"_qs}));
     }
 
     void rowsChangedLaterFollowTheFilter()
