@@ -160,6 +160,34 @@ void BM_DistinctValues(benchmark::State& state)
 }
 BENCHMARK(BM_DistinctValues)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A column's drop-down opened for the first time: its order is learned too.
+void distinctValuesFirstTime(benchmark::State& state, Field field)
+{
+    qsizetype values = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeView();
+        state.ResumeTiming();
+        values = view->distinctValues(column(*view, field)).size();
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["values"] = double(values);
+}
+
+void BM_DistinctAuthorsFirstTime(benchmark::State& state)
+{
+    distinctValuesFirstTime(state, Field::Autore);
+}
+BENCHMARK(BM_DistinctAuthorsFirstTime)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_DistinctTitlesFirstTime(benchmark::State& state)
+{
+    distinctValuesFirstTime(state, Field::Titolo);
+}
+BENCHMARK(BM_DistinctTitlesFirstTime)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // One stored, changed and deleted book in a view sorted by author, grouped by
 // language and filtered.
 void BM_ReflectOneRow(benchmark::State& state)

@@ -6,6 +6,7 @@
 #include "valuebox.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -15,9 +16,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -28,6 +31,11 @@ namespace {
 
 using Path = FilterDraft::Path;
 
+// Rows of the tree are made as they come into view, except the first ones.
+constexpr int rowsMadeAtOnce = 50;
+constexpr int kindRole = Qt::UserRole;
+constexpr int pathRole = Qt::UserRole + 1;
+
 QString pathText(const Path& path)
 {
     QStringList parts;
@@ -36,11 +44,14 @@ QString pathText(const Path& path)
     return parts.join(u'/');
 }
 
-Path childPath(const Path& path, int index)
+Path parsePath(const QString& text)
 {
-    Path child = path;
-    child.push_back(index);
-    return child;
+    Path path;
+    if (text.isEmpty())
+        return path;
+    for (const QStringView part : QStringView(text).split(u'/'))
+        path.push_back(part.toInt());
+    return path;
 }
 
 QHBoxLayout* rowLayout(QWidget* row)
@@ -95,6 +106,11 @@ FilterBuilderDialog::FilterBuilderDialog(FilterColumns columns, QWidget* parent)
     // Rows as wide as their fields, with a scroll bar when they do not fit.
     m_tree->header()->setStretchLastSection(false);
     m_tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tree->viewport()->installEventFilter(this);
+    connect(m_tree->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        &FilterBuilderDialog::makeRowsInView);
+    // Rows not made yet take the height of the tallest fields they hold.
+    m_rowHeight = QComboBox().sizeHint().height() + 2;
 
     auto* open = new QPushButton(componentText(u"&Open..."), this);
     open->setObjectName(u"open"_s);
@@ -146,6 +162,12 @@ QString FilterBuilderDialog::fileName() const
     return m_fileName.isEmpty() ? componentText(u"untitled.flt") : m_fileName;
 }
 
+void FilterBuilderDialog::setFileName(const QString& name)
+{
+    m_fileName = name;
+    updateCaption();
+}
+
 void FilterBuilderDialog::updateCaption()
 {
     setWindowTitle(componentText(u"Filter builder") + u" - [" + fileName() + u']');
@@ -183,8 +205,8 @@ void FilterBuilderDialog::openFile(const QString& path)
 {
     const FilterExpression filter = FilterFile::load(path, m_draft.columns());
     m_draft.load(filter);
-    m_fileName = QFileInfo(path).fileName();
-    updateCaption();
+    setFileName(QFileInfo(path).fileName());
+    emit fileNameChosen(m_fileName);
     rebuild();
 }
 
@@ -196,8 +218,8 @@ bool FilterBuilderDialog::saveFile(const QString& path)
         return false;
     }
     FilterFile::save(path, *filter);
-    m_fileName = QFileInfo(path).fileName();
-    updateCaption();
+    setFileName(QFileInfo(path).fileName());
+    emit fileNameChosen(m_fileName);
     return true;
 }
 
@@ -255,30 +277,82 @@ void FilterBuilderDialog::changeShape(const std::function<void()>& change)
 void FilterBuilderDialog::rebuild()
 {
     m_tree->clear();
-    auto* top = new QTreeWidgetItem(m_tree);
-    QWidget* row = groupRow({});
-    top->setSizeHint(0, row->sizeHint());
-    m_tree->setItemWidget(top, 0, row);
-    addGroupRows(top, {});
+    m_marking = false;
+    // The items are made apart from the tree, which then takes them at once.
+    Path path;
+    auto* top = newItem(nullptr, RowKind::Group, path);
+    addGroupRows(top, m_draft.root(), path);
+    m_tree->addTopLevelItem(top);
     m_tree->expandAll();
+    m_tree->doItemsLayout(); // places the items now, for the rows in view
+    // A dialog not shown yet has no rows in view: the first ones are made
+    // now, the others as they come into view.
+    int made = 0;
+    for (QTreeWidgetItemIterator it(m_tree); *it && made < rowsMadeAtOnce; ++it, ++made)
+        makeRow(*it);
+    makeRowsInView();
 }
 
-void FilterBuilderDialog::addGroupRows(QTreeWidgetItem* parent, const Path& path)
+QTreeWidgetItem* FilterBuilderDialog::newItem(
+    QTreeWidgetItem* parent, RowKind kind, const Path& path) const
 {
-    const FilterDraft::Group& group = m_draft.group(path);
+    auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem;
+    item->setData(0, kindRole, int(kind));
+    item->setData(0, pathRole, pathText(path));
+    item->setSizeHint(0, QSize(0, m_rowHeight));
+    return item;
+}
+
+void FilterBuilderDialog::addGroupRows(
+    QTreeWidgetItem* parent, const FilterDraft::Group& group, Path& path)
+{
     for (int i = 0; i < int(group.items.size()); ++i) {
-        const Path child = childPath(path, i);
-        auto* item = new QTreeWidgetItem(parent);
-        QWidget* row = m_draft.isGroup(child) ? groupRow(child) : conditionRow(child, item);
-        item->setSizeHint(0, row->sizeHint());
-        m_tree->setItemWidget(item, 0, row);
-        if (m_draft.isGroup(child))
-            addGroupRows(item, child);
+        path.push_back(i);
+        const auto* inner = std::get_if<FilterDraft::Group>(&group.items[std::size_t(i)].content);
+        QTreeWidgetItem* item = newItem(parent, inner ? RowKind::Group : RowKind::Condition, path);
+        if (inner)
+            addGroupRows(item, *inner, path);
+        path.pop_back();
     }
-    auto* prompt = new QTreeWidgetItem(parent);
-    QWidget* row = promptRow(path);
-    prompt->setSizeHint(0, row->sizeHint());
-    m_tree->setItemWidget(prompt, 0, row);
+    newItem(parent, RowKind::Prompt, path);
+}
+
+void FilterBuilderDialog::makeRowsInView()
+{
+    const int bottom = m_tree->viewport()->height();
+    for (QTreeWidgetItem* item = m_tree->itemAt(0, 0); item; item = m_tree->itemBelow(item)) {
+        if (m_tree->visualItemRect(item).top() > bottom)
+            break;
+        makeRow(item);
+    }
+}
+
+void FilterBuilderDialog::makeRow(QTreeWidgetItem* item)
+{
+    if (m_tree->itemWidget(item, 0))
+        return;
+    const Path path = parsePath(item->data(0, pathRole).toString());
+    QWidget* row = nullptr;
+    switch (RowKind(item->data(0, kindRole).toInt())) {
+    case RowKind::Group:
+        row = groupRow(path);
+        break;
+    case RowKind::Condition:
+        row = conditionRow(path, item);
+        break;
+    case RowKind::Prompt:
+        row = promptRow(path);
+        break;
+    }
+    item->setSizeHint(0, row->sizeHint());
+    m_tree->setItemWidget(item, 0, row);
+}
+
+bool FilterBuilderDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree->viewport() && event->type() == QEvent::Resize)
+        makeRowsInView();
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget* FilterBuilderDialog::menuButton(const Path& path, QWidget* row)
@@ -451,6 +525,8 @@ QWidget* FilterBuilderDialog::conditionRow(const Path& path, QTreeWidgetItem* it
 
     showOperators();
     (*showValues)();
+    // A row that comes into view after the values were checked shows its mark.
+    invalid->setVisible(m_marking && !m_draft.isConditionValid(path));
     connect(column, &QComboBox::currentIndexChanged, this,
         [this, path, column, showOperators, showValues] {
             m_draft.setColumn(path, Field(column->currentData().toInt()));
@@ -477,12 +553,10 @@ std::function<QStringList()> FilterBuilderDialog::valueSource(Field field)
 
 void FilterBuilderDialog::markInvalid()
 {
+    m_marking = true;
     const QList<QWidget*> rows = m_tree->findChildren<QWidget*>(u"conditionRow"_s);
     for (QWidget* row : rows) {
-        const QStringList parts = row->property("path").toString().split(u'/');
-        Path path;
-        for (const QString& part : parts)
-            path.push_back(part.toInt());
+        const Path path = parsePath(row->property("path").toString());
         if (QLabel* invalid = row->findChild<QLabel*>(u"invalidValue"_s))
             invalid->setVisible(!m_draft.isConditionValid(path));
     }

@@ -34,6 +34,9 @@ public:
 
     // The name of the filter file, "untitled.flt" until one is opened or saved.
     QString fileName() const;
+    // The name of the file chosen before, for a dialog opened again; the
+    // empty text for none.
+    void setFileName(const QString& name);
     // The file dialogs; by default Qt's own, with the titles, file types,
     // default extension and name of filter files.
     void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
@@ -53,16 +56,28 @@ public:
     bool apply();
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void applied(const FilterExpression& filter);
+    // A filter file was opened or saved under this name.
+    void fileNameChosen(const QString& name);
 
 private:
     void open();
     void saveAs();
     void updateCaption();
-    // Shows the draft anew after a change of the tree's shape.
+    // Shows the draft anew after a change of the tree's shape: an item for
+    // each row at once, the row's fields once it comes into view.
     void rebuild();
-    void addGroupRows(QTreeWidgetItem* parent, const FilterDraft::Path& path);
+    enum class RowKind { Group, Condition, Prompt };
+    QTreeWidgetItem* newItem(
+        QTreeWidgetItem* parent, RowKind kind, const FilterDraft::Path& path) const;
+    void addGroupRows(
+        QTreeWidgetItem* parent, const FilterDraft::Group& group, FilterDraft::Path& path);
+    void makeRowsInView();
+    void makeRow(QTreeWidgetItem* item);
     QWidget* groupRow(const FilterDraft::Path& path);
     QWidget* conditionRow(const FilterDraft::Path& path, QTreeWidgetItem* item);
     QWidget* promptRow(const FilterDraft::Path& group);
@@ -79,4 +94,7 @@ private:
     FileChooser m_chooser;
     QHash<int, std::function<QStringList()>> m_valueSources;
     QTreeWidget* m_tree = nullptr;
+    int m_rowHeight = 0;
+    // Invalid values are marked, also on rows that come into view later.
+    bool m_marking = false;
 };

@@ -1,20 +1,87 @@
 #include "filtercolumns.h"
 
+#include "caselesscollation.h"
 #include "collation.h"
 #include "valuetext.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
-FilterColumns::FilterColumns(const RegionalSettings& settings, std::vector<FilterColumn> columns)
+namespace {
+
+// A column's distinct values as shown, in the order of the values, each
+// shown text once and each text once whatever its letter case.
+QStringList distinctValuesOf(const CatalogueTable& table, Field field)
+{
+    struct Entry
+    {
+        FieldValue value;
+        QString text;
+        int position; // of its first row in the table's order
+    };
+    std::vector<Entry> values;
+    QSet<QString> seen;
+    for (int i = 0; i < table.recordCount(); ++i) {
+        const RowId row = table.rowAt(i);
+        QString text = table.displayText(row, field);
+        if (text.isEmpty() || seen.contains(text))
+            continue;
+        seen.insert(text);
+        values.push_back({table.value(row, field), std::move(text), i});
+    }
+    // Sorted by value; values the collation holds equal keep the order of
+    // their first rows.
+    const Collation& collation = table.collation();
+    std::vector<std::size_t> order(values.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const FieldValue& x = values[a].value;
+        const FieldValue& y = values[b].value;
+        if (const QString* text = std::get_if<QString>(&x))
+            return collation.compare(*text, std::get<QString>(y)) < 0;
+        return x < y;
+    });
+    QStringList list;
+    list.reserve(qsizetype(values.size()));
+    if (fieldDef(field).kind != FieldKind::Text) {
+        for (const std::size_t i : order)
+            list.append(values[i].text);
+        return list;
+    }
+    // The collation orders by letter case last, so the spellings of one text
+    // stand together: each such run is listed once, spelt as its first row.
+    const CaselessCollation caseless(collation.locale());
+    for (std::size_t k = 0; k < order.size();) {
+        std::size_t first = order[k];
+        std::size_t end = k + 1;
+        while (end < order.size()
+            && caseless.compare(values[order[k]].text, values[order[end]].text) == 0) {
+            if (values[order[end]].position < values[first].position)
+                first = order[end];
+            ++end;
+        }
+        list.append(values[first].text);
+        k = end;
+    }
+    return list;
+}
+
+} // namespace
+
+FilterColumns::FilterColumns(const RegionalSettings& settings, std::vector<FilterColumn> columns,
+    std::shared_ptr<const CaselessCollation> collation)
     : m_settings(settings)
-    , m_collation(std::make_shared<Collation>(settings.collationLocale()))
+    , m_collation(collation ? std::move(collation)
+                            : std::make_shared<CaselessCollation>(settings.collationLocale()))
     , m_columns(std::move(columns))
 { }
 
-FilterColumns FilterColumns::forTable(
-    const CatalogueTable& table, const std::vector<std::pair<Field, QString>>& captions)
+FilterColumns FilterColumns::forTable(const CatalogueTable& table,
+    const std::vector<std::pair<Field, QString>>& captions,
+    std::shared_ptr<const CaselessCollation> collation)
 {
     const CatalogueTable* source = &table;
     std::vector<FilterColumn> columns;
@@ -28,35 +95,10 @@ FilterColumns FilterColumns::forTable(
         if (fieldDef(field).kind == FieldKind::Text) {
             column.textBytes = [source, field](RowId row) { return source->textBytes(row, field); };
         }
-        column.distinctValues = [source, field] {
-            // Distinct values in the order of the values themselves.
-            std::vector<std::pair<FieldValue, QString>> values;
-            QSet<QString> seen;
-            for (int i = 0; i < source->recordCount(); ++i) {
-                const RowId row = source->rowAt(i);
-                QString text = source->displayText(row, field);
-                if (text.isEmpty() || seen.contains(text))
-                    continue;
-                seen.insert(text);
-                values.emplace_back(source->value(row, field), std::move(text));
-            }
-            const Collation& collation = source->collation();
-            std::sort(values.begin(), values.end(), [&collation](const auto& a, const auto& b) {
-                const FieldValue& x = a.first;
-                const FieldValue& y = b.first;
-                if (const QString* s = std::get_if<QString>(&x))
-                    return collation.compare(*s, std::get<QString>(y)) < 0;
-                return x < y;
-            });
-            QStringList list;
-            list.reserve(qsizetype(values.size()));
-            for (auto& entry : values)
-                list.append(std::move(entry.second));
-            return list;
-        };
+        column.distinctValues = [source, field] { return distinctValuesOf(*source, field); };
         columns.push_back(std::move(column));
     }
-    return FilterColumns(table.regionalSettings(), std::move(columns));
+    return FilterColumns(table.regionalSettings(), std::move(columns), std::move(collation));
 }
 
 const FilterColumn* FilterColumns::find(Field field) const
@@ -120,10 +162,13 @@ bool FilterColumns::suits(Field field, const FieldValue& value)
     case FilterKind::Text:
         return std::holds_alternative<QString>(value);
     case FilterKind::Number:
-        return std::holds_alternative<qint32>(value)
-            || (std::holds_alternative<double>(value) && fieldDef(field).kind == FieldKind::Float);
+        if (const double* amount = std::get_if<double>(&value))
+            return fieldDef(field).kind == FieldKind::Float && std::isfinite(*amount);
+        return std::holds_alternative<qint32>(value);
     case FilterKind::Date:
-        return std::holds_alternative<QDate>(value) && std::get<QDate>(value).isValid();
+        if (const QDate* date = std::get_if<QDate>(&value))
+            return date->isValid() && date->year() >= 1 && date->year() <= 9999;
+        return false;
     }
     return false;
 }

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-class Collation;
+class CaselessCollation;
 
 // A column a filter can refer to, as the grid describes it.
 struct FilterColumn
@@ -35,23 +35,29 @@ struct FilterColumn
 };
 
 // The columns of a grid that filters refer to, with the regional settings in
-// which their values are written and compared.
+// which their values are written and compared. Texts compare by the regional
+// collation with letter case ignored.
 class FilterColumns
 {
 public:
-    FilterColumns(const RegionalSettings& settings, std::vector<FilterColumn> columns);
+    // Making a collation takes milliseconds: one made before for the same
+    // settings may be given.
+    FilterColumns(const RegionalSettings& settings, std::vector<FilterColumn> columns,
+        std::shared_ptr<const CaselessCollation> collation = nullptr);
 
     // The columns of the catalogue table with these captions, in this order.
     // Values come from the table; the distinct values are read when asked for,
-    // in ascending order.
-    static FilterColumns forTable(
-        const CatalogueTable& table, const std::vector<std::pair<Field, QString>>& captions);
+    // in ascending order, each once whatever its letter case (spelt as in its
+    // first row in the table's order).
+    static FilterColumns forTable(const CatalogueTable& table,
+        const std::vector<std::pair<Field, QString>>& captions,
+        std::shared_ptr<const CaselessCollation> collation = nullptr);
 
     const std::vector<FilterColumn>& columns() const { return m_columns; }
     const FilterColumn* find(Field field) const;
     const RegionalSettings& settings() const { return m_settings; }
-    const Collation& collation() const { return *m_collation; }
-    std::shared_ptr<const Collation> sharedCollation() const { return m_collation; }
+    const CaselessCollation& collation() const { return *m_collation; }
+    std::shared_ptr<const CaselessCollation> sharedCollation() const { return m_collation; }
 
     // A value as the dialogs and the filter bar write it: texts as they are,
     // numbers and dates in their regional form, the empty text for a blank.
@@ -59,11 +65,12 @@ public:
     // A value typed for the column: the empty text is the blank value; a text
     // the column cannot take gives nothing.
     std::optional<FieldValue> parseValue(Field field, QStringView text) const;
-    // Whether a value is of a kind the column holds (or blank).
+    // Whether a value is of a kind the column holds (or blank) and one that
+    // could have been typed: a finite amount, a date of the years 1 to 9999.
     static bool suits(Field field, const FieldValue& value);
 
 private:
     RegionalSettings m_settings;
-    std::shared_ptr<const Collation> m_collation;
+    std::shared_ptr<const CaselessCollation> m_collation;
     std::vector<FilterColumn> m_columns;
 };

@@ -138,6 +138,11 @@ struct FilterNode
     bool operator==(const FilterNode& other) const = default;
 };
 
+// How deep groups may nest, the top group counting as the first level. No
+// one builds filters this deep; deeper ones are refused, which bounds the
+// recursion of everything that walks a filter.
+constexpr int maxFilterDepth = 64;
+
 // A whole filter: its top group. The empty filter lets every row through.
 struct FilterExpression
 {

@@ -19,6 +19,10 @@ namespace {
 
 constexpr QByteArrayView header = "TOMARIO filter 1";
 
+// A filter anyone builds takes a few kilobytes; larger files are refused
+// before they are read whole.
+constexpr qint64 maxFileBytes = 4 * 1024 * 1024;
+
 // --- Writing
 
 void writeText(QByteArray& out, const QString& text)
@@ -280,7 +284,7 @@ public:
         m_next = 1;
         const std::vector<Token> first = nextLine();
         FilterExpression filter;
-        filter.root = group(first);
+        filter.root = group(first, 1);
         if (m_next < m_lines.size() && !remainingIsBlank())
             throw Damaged();
         return filter;
@@ -316,9 +320,11 @@ private:
         throw Damaged();
     }
 
-    FilterGroup group(const std::vector<Token>& line)
+    // A group at the given level, the top group being the first.
+    FilterGroup group(const std::vector<Token>& line, int depth)
     {
-        if (line.size() != 2 || line[0].quoted || line[0].text != u"group" || line[1].quoted)
+        if (line.size() != 2 || line[0].quoted || line[0].text != u"group" || line[1].quoted
+            || depth > maxFilterDepth)
             throw Damaged();
         FilterGroup result;
         result.op = groupOperator(line[1].text);
@@ -332,7 +338,7 @@ private:
                 return result;
             }
             if (next[0].text == u"group")
-                result.items.emplace_back(group(next));
+                result.items.emplace_back(group(next, depth + 1));
             else
                 result.items.emplace_back(condition(next));
         }
@@ -380,6 +386,8 @@ QByteArray write(const FilterExpression& filter)
 
 FilterExpression read(QByteArrayView bytes, const FilterColumns& columns)
 {
+    if (bytes.size() > maxFileBytes)
+        cannotBuild();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
@@ -408,7 +416,10 @@ FilterExpression load(const QString& path, const FilterColumns& columns)
         throw Error(QStringLiteral("Cannot open file \"%1\". %2")
                         .arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
     }
-    return read(file.readAll(), columns);
+    if (file.size() > maxFileBytes)
+        cannotBuild();
+    // The size may not be known beforehand (a pipe, a special file).
+    return read(file.read(maxFileBytes + 1), columns);
 }
 
 void save(const QString& path, const FilterExpression& filter)

@@ -28,8 +28,10 @@ namespace FilterFile {
 QByteArray write(const FilterExpression& filter);
 
 // Throws Error("Can't build filter from source") when the text is damaged, of
-// another version, or names a column that is not among columns, an unknown
-// operator or values the column cannot take.
+// another version, larger than a few megabytes, nests groups deeper than
+// maxFilterDepth, or names a column that is not among columns, an unknown
+// operator or values the column cannot take (as typed values are refused:
+// amounts that are not finite numbers, dates outside the years 1 to 9999).
 FilterExpression read(QByteArrayView bytes, const FilterColumns& columns);
 
 // The file operations; a file that cannot be read or written gives the

@@ -1,7 +1,7 @@
 #include "filtermatcher.h"
 
+#include "caselesscollation.h"
 #include "codepage.h"
-#include "collation.h"
 #include "componenttexts.h"
 #include "error.h"
 #include "filtercolumns.h"
@@ -42,13 +42,15 @@ void validateCondition(const FilterCondition& condition, const FilterColumns& co
     }
 }
 
-void validateGroup(const FilterGroup& group, const FilterColumns& columns)
+void validateGroup(const FilterGroup& group, const FilterColumns& columns, int depth)
 {
+    if (depth > maxFilterDepth)
+        cannotBuild();
     for (const FilterNode& item : group.items) {
         if (const FilterCondition* condition = item.condition())
             validateCondition(*condition, columns);
         else
-            validateGroup(*item.group(), columns);
+            validateGroup(*item.group(), columns, depth + 1);
     }
 }
 
@@ -339,18 +341,6 @@ std::unique_ptr<Test> dateTest(
 
 // --- Texts
 
-// Bytes of the code page that the collation ignores altogether (control
-// characters and the like): texts that differ only by them are equal.
-std::array<bool, 256> ignorableBytes(const Collation& collation)
-{
-    std::array<bool, 256> ignorable {};
-    for (int byte = 0; byte < 256; ++byte) {
-        const char text[2] = {'x', char(byte)};
-        ignorable[std::size_t(byte)] = collation.compareBytes(QByteArrayView(text, 2), "x") == 0;
-    }
-    return ignorable;
-}
-
 // A row's text in the code page.
 class TextSource
 {
@@ -382,19 +372,16 @@ struct TextValue
     QString text;
     QByteArray bytes; // in the code page
     bool blank = true;
-    // Bytes alone decide equality only for texts of the code page without
-    // characters the collation ignores.
-    bool needsCollation = false;
+    // The code page holds it: the bytes stand for the text.
+    bool inCodePage = true;
 
-    TextValue(const FieldValue& value, const std::array<bool, 256>& ignorable)
+    explicit TextValue(const FieldValue& value)
     {
         if (const QString* string = std::get_if<QString>(&value))
             text = *string;
         blank = text.isEmpty();
         bytes = CodePage::windows1252().encode(text);
-        needsCollation = CodePage::windows1252().decode(bytes) != text;
-        for (const char c : std::as_const(bytes))
-            needsCollation = needsCollation || ignorable[static_cast<unsigned char>(c)];
+        inCodePage = CodePage::windows1252().decode(bytes) == text;
     }
 };
 
@@ -402,16 +389,14 @@ class TextTest : public Test
 {
 public:
     TextTest(FilterOperator op, bool negated, const FilterColumn& column,
-        const std::vector<FieldValue>& values, std::shared_ptr<const Collation> collation,
-        const std::array<bool, 256>& ignorable)
+        const std::vector<FieldValue>& values, std::shared_ptr<const CaselessCollation> collation)
         : Test(negated)
         , m_op(op)
         , m_source(column)
         , m_collation(std::move(collation))
-        , m_ignorable(ignorable)
     {
         for (const FieldValue& value : values)
-            m_values.emplace_back(value, ignorable);
+            m_values.emplace_back(value);
         for (const TextValue& value : m_values)
             m_listHasBlank = m_listHasBlank || value.blank;
         if (m_op == Between && !m_values[0].blank && !m_values[1].blank
@@ -423,7 +408,7 @@ public:
             // code page matches nothing.
             const TextValue& pattern = m_values[0];
             m_folded = TextMatch::folded(pattern.bytes);
-            m_patternPossible = CodePage::windows1252().decode(pattern.bytes) == pattern.text;
+            m_patternPossible = pattern.inCodePage;
             if (m_op == Like)
                 m_like = TextMatch::LikePattern(m_folded);
         }
@@ -501,17 +486,8 @@ protected:
 private:
     bool equal(QByteArrayView text, const TextValue& value) const
     {
-        if (!value.needsCollation) {
-            // Characters the collation ignores only lengthen a text, so a
-            // text as long as the value must be the value itself.
-            if (text.size() <= value.bytes.size())
-                return text == QByteArrayView(value.bytes);
-            bool ignores = false;
-            for (const char c : text)
-                ignores = ignores || m_ignorable[static_cast<unsigned char>(c)];
-            if (!ignores)
-                return false;
-        }
+        if (value.inCodePage)
+            return m_collation->equalBytes(text, value.bytes);
         return compare(text, value) == 0;
     }
 
@@ -530,8 +506,7 @@ private:
 
     FilterOperator m_op;
     TextSource m_source;
-    std::shared_ptr<const Collation> m_collation;
-    std::array<bool, 256> m_ignorable;
+    std::shared_ptr<const CaselessCollation> m_collation;
     std::vector<TextValue> m_values;
     bool m_listHasBlank = false;
     QByteArray m_folded;
@@ -555,9 +530,12 @@ public:
         for (const FilterNode& item : source.items) {
             if (const FilterCondition* condition = item.condition()) {
                 result.tests.push_back(test(*condition));
-            } else if (!item.group()->isEmpty()) {
-                result.groups.push_back(group(*item.group()));
+                continue;
             }
+            // A group without conditions anywhere below it is left out.
+            FilterMatcher::Group inner = group(*item.group());
+            if (!inner.tests.empty() || !inner.groups.empty())
+                result.groups.push_back(std::move(inner));
         }
         std::stable_sort(result.tests.begin(), result.tests.end(),
             [](const auto& a, const auto& b) { return a->cost() < b->cost(); });
@@ -576,23 +554,20 @@ private:
         case FilterKind::Text:
             break;
         }
-        if (!m_ignorable)
-            m_ignorable = ignorableBytes(m_columns.collation());
         const auto [op, negated] = positiveForm(condition.op);
         return std::make_unique<TextTest>(
-            op, negated, column, condition.values, m_columns.sharedCollation(), *m_ignorable);
+            op, negated, column, condition.values, m_columns.sharedCollation());
     }
 
     const FilterColumns& m_columns;
     QDate m_today;
-    std::optional<std::array<bool, 256>> m_ignorable;
 };
 
 } // namespace
 
 void validateFilter(const FilterExpression& filter, const FilterColumns& columns)
 {
-    validateGroup(filter.root, columns);
+    validateGroup(filter.root, columns, 1);
 }
 
 FilterMatcher::FilterMatcher(

@@ -16,9 +16,10 @@ class FilterColumns;
 // dates to day numbers, the relative dates to ranges around today), so that
 // matching a row converts nothing.
 //
-// Texts: equality, "in" and the order comparisons follow the regional
-// collation, letter case significant. The pattern operators ("like", begins,
-// ends, contains and their negations) ignore letter case and respect accents.
+// Texts: every comparison ignores letter case and respects accents. Equality,
+// "in", the order comparisons and ranges follow the regional collation; the
+// pattern operators ("like", begins, ends, contains and their negations)
+// compare the letters of the code page.
 // Blank values (missing, or the empty text) equal the blank value and satisfy
 // "is blank"; they satisfy no order comparison and no range. Each negated
 // operator lets through exactly the rows that its positive form holds back.
@@ -26,8 +27,9 @@ class FilterMatcher
 {
 public:
     // Throws Error("Can't build filter from source") when the filter refers to
-    // a column that is not among columns or uses an operator the column does
-    // not offer, and Error("Invalid value") when a value does not suit its
+    // a column that is not among columns, uses an operator the column does
+    // not offer or nests groups deeper than maxFilterDepth, and
+    // Error("Invalid value") when a value does not suit its
     // column or an operator has the wrong number of values. today is the day
     // the relative dates count from; weeks start on Monday.
     FilterMatcher(const FilterExpression& filter, const FilterColumns& columns, QDate today);

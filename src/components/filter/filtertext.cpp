@@ -23,10 +23,13 @@ QString groupText(const FilterGroup& group, const FilterColumns& columns, bool o
             members << conditionText(*condition, columns);
             continue;
         }
-        const FilterGroup& inner = *item.group();
+        // An empty group is left out; its text is empty.
+        QString inner = groupText(*item.group(), columns, false);
         if (!inner.isEmpty())
-            members << groupText(inner, columns, false);
+            members << std::move(inner);
     }
+    if (members.isEmpty())
+        return QString();
     const QString joint
         = u' ' + (isConjunction(group.op) ? componentText(u"and") : componentText(u"or")) + u' ';
     const QString joined = members.join(joint);

@@ -1,5 +1,9 @@
 #include "bandedtableview.h"
 
+#include "caselesscollation.h"
+
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -718,24 +722,66 @@ QStringList BandedTableView::distinctValues(int column) const
 {
     ColumnOrder& columnOrder = order(column);
     columnOrder.learn();
-    const int count = m_table.recordCount();
-    std::vector<std::pair<uint64_t, RowId>> keyed;
-    keyed.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        const RowId row = m_table.rowAt(i);
-        keyed.push_back({columnOrder.key(row), row});
-    }
-    std::sort(
-        keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QStringList values;
     const Field field = m_layout.column(column).field;
+    if (columnOrder.isText())
+        return distinctTexts(columnOrder, field);
+    // Numbers and dates in the order of their keys, each row after the rows
+    // before it in the table. Amounts that differ beyond the cent show alike
+    // and are listed once.
+    const int count = m_table.recordCount();
+    std::vector<std::pair<uint64_t, int>> keyed;
+    keyed.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i)
+        keyed.push_back({columnOrder.key(m_table.rowAt(i)), i});
+    std::sort(keyed.begin(), keyed.end());
+    QStringList values;
+    QSet<QString> listed;
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         if (i > 0 && keyed[i].first == keyed[i - 1].first)
             continue;
-        QString text = m_table.displayText(keyed[i].second, field);
-        if (!text.isEmpty())
+        QString text = m_table.displayText(m_table.rowAt(keyed[i].second), field);
+        if (!text.isEmpty() && !listed.contains(text)) {
+            listed.insert(text);
             values << std::move(text);
+        }
     }
+    return values;
+}
+
+// The texts of a learned column: one entry for each text that the filters
+// hold equal whatever its letter case, spelt as in its first row in the
+// table's order. The collated order ranks letter case last, so the ranks of
+// one such text follow each other.
+QStringList BandedTableView::distinctTexts(const ColumnOrder& columnOrder, Field field) const
+{
+    constexpr int none = std::numeric_limits<int>::max();
+    std::vector<int> firstOfRank(columnOrder.rankLimit(), none);
+    const int count = m_table.recordCount();
+    for (int i = 0; i < count; ++i) {
+        const RowId row = m_table.rowAt(i);
+        int& first = firstOfRank[columnOrder.key(row)];
+        if (first == none && !m_table.textBytes(row, field).isEmpty())
+            first = i;
+    }
+    const CaselessCollation caseless(m_table.collation().locale());
+    QStringList values;
+    int spelling = none; // the first row of the text being gathered
+    QByteArrayView gathered;
+    for (const int first : firstOfRank) {
+        if (first == none)
+            continue;
+        const QByteArrayView bytes = m_table.textBytes(m_table.rowAt(first), field);
+        if (spelling != none && caseless.equalBytes(gathered, bytes)) {
+            spelling = std::min(spelling, first);
+            continue;
+        }
+        if (spelling != none)
+            values << m_table.displayText(m_table.rowAt(spelling), field);
+        spelling = first;
+        gathered = bytes;
+    }
+    if (spelling != none)
+        values << m_table.displayText(m_table.rowAt(spelling), field);
     return values;
 }
 

@@ -122,7 +122,8 @@ public:
     RowId focusedBook() const;
 
     // The column's distinct values as shown, in the column's order, without
-    // the blank value.
+    // the blank value: each shown text once, and each text once whatever its
+    // letter case, spelt as in its first row in the table's order.
     QStringList distinctValues(int column) const;
 
     // Memory of the view's own arrays and of the orders it learned.
@@ -151,6 +152,7 @@ private:
     };
 
     ColumnOrder& order(int column) const;
+    QStringList distinctTexts(const ColumnOrder& columnOrder, Field field) const;
     std::vector<Level> levels() const;
     bool passes(RowId row) const;
     int compareRows(const std::vector<Level>& levels, RowId a, int positionA, RowId b) const;

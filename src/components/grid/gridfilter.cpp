@@ -1,5 +1,6 @@
 #include "gridfilter.h"
 
+#include "caselesscollation.h"
 #include "customfilterdialog.h"
 #include "filterbuilderdialog.h"
 #include "filtermatcher.h"
@@ -28,13 +29,23 @@ FilterColumns GridFilter::columns() const
             indices.push_back(int(c));
         }
     }
-    std::vector<FilterColumn> columns = FilterColumns::forTable(view.table(), captions).columns();
+    std::vector<FilterColumn> columns
+        = FilterColumns::forTable(view.table(), captions, collation()).columns();
     for (std::size_t k = 0; k < columns.size(); ++k) {
         const int column = indices[k];
         const BandedTableView* source = &view;
         columns[k].distinctValues = [source, column] { return source->distinctValues(column); };
     }
-    return FilterColumns(view.table().regionalSettings(), std::move(columns));
+    return FilterColumns(view.table().regionalSettings(), std::move(columns), collation());
+}
+
+std::shared_ptr<const CaselessCollation> GridFilter::collation() const
+{
+    if (!m_collation) {
+        m_collation = std::make_shared<CaselessCollation>(
+            m_grid.view().table().regionalSettings().collationLocale());
+    }
+    return m_collation;
 }
 
 void GridFilter::setFilter(const FilterExpression& filter)
@@ -105,6 +116,9 @@ void GridFilter::editFilter()
 {
     FilterBuilderDialog dialog(columns(), m_grid.window());
     dialog.setFilter(m_filter);
+    dialog.setFileName(m_fileName);
+    connect(&dialog, &FilterBuilderDialog::fileNameChosen, this,
+        [this](const QString& name) { m_fileName = name; });
     // "Apply" filters the grid at once; "OK" filters it and closes.
     connect(&dialog, &FilterBuilderDialog::applied, this, &GridFilter::setFilter);
     prepare(dialog);

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
 class FilterBuilderDialog;
 
@@ -41,9 +42,15 @@ public:
 
 private:
     void prepare(QDialog& dialog);
+    std::shared_ptr<const CaselessCollation> collation() const;
 
     BandedGrid& m_grid;
     FilterExpression m_filter;
+    // The filter file last opened or saved in the filter builder, shown
+    // again each time the builder opens.
+    QString m_fileName;
+    // Made once, when first needed.
+    mutable std::shared_ptr<const CaselessCollation> m_collation;
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
     std::function<void(QDialog&)> m_dialogHook;
 };

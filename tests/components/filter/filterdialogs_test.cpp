@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -290,6 +291,100 @@ private slots:
                      ->findChild<QComboBox*>(u"column"_s)
                      ->currentText(),
             u"Lingua"_s);
+    }
+
+    // Filter files of many conditions, or of groups nested as deep as a file
+    // may hold them, open in the builder at once.
+    void builderOpensLargeFilterFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("conditions");
+        // A row seen at the end of the tree.
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+        QByteArray flat = "TOMARIO filter 1\ngroup or\n";
+        for (int i = 0; i < 2000; ++i)
+            flat += "condition titolo equals \"Titolo " + QByteArray::number(i) + "\"\n";
+        flat += "end\n";
+        QTest::newRow("2 000 conditions in one group")
+            << flat << 2000 << u"conditionRow"_s << u"1999"_s;
+        QByteArray nested = "TOMARIO filter 1\n";
+        for (int level = 0; level < maxFilterDepth; ++level)
+            nested += "group and\ncondition lingua blank\n";
+        for (int level = 0; level < maxFilterDepth; ++level)
+            nested += "end\n";
+        QTest::newRow("groups nested as deep as they may")
+            << nested << maxFilterDepth << u"promptRow"_s << QString();
+    }
+
+    void builderOpensLargeFilterFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, conditions);
+        QFETCH(QString, kind);
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        const QString name = dir.filePath(u"grande.flt"_s);
+        TestEnvironment::writeFile(name, file);
+        FilterBuilderDialog dialog(books.columns());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.openFile(name);
+        QCOMPARE(dialog.windowTitle(), u"Filter builder - [grande.flt]"_s);
+        QVERIFY(row(dialog, u"conditionRow"_s, u"0"_s));
+        // The rows at the end are there once scrolled into view.
+        auto* tree = dialog.findChild<QTreeWidget*>(u"conditions"_s);
+        tree->scrollToBottom();
+        QWidget* last = row(dialog, kind, path);
+        QVERIFY(last);
+        QVERIFY(tree->viewport()->rect().intersects(
+            QRect(last->mapTo(tree->viewport(), QPoint()), last->size())));
+        QVERIFY(dialog.apply());
+        const FilterExpression filter = FilterFile::read(file, books.columns());
+        QCOMPARE(dialog.filter(), filter);
+        int count = 0;
+        for (const FilterGroup* group = &filter.root; group;) {
+            const FilterGroup* inner = nullptr;
+            for (const FilterNode& item : group->items) {
+                count += item.condition() ? 1 : 0;
+                inner = item.group() ? item.group() : inner;
+            }
+            group = inner;
+        }
+        QCOMPARE(count, conditions);
+    }
+
+    // Rows come into view after "Apply" refused an invalid value: the
+    // invalid one shows its mark as well.
+    void builderMarksInvalidValuesOnRowsComingIntoView()
+    {
+        FilterBuilderDialog dialog(books.columns());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        FilterExpression filter;
+        for (int day = 1; day <= 120; ++day) {
+            filter.root.items.emplace_back(FilterCondition {
+                Field::AnnoPubblicazione, Equal, {QDate(2024, 1, 1).addDays(day)}});
+        }
+        dialog.setFilter(filter);
+        auto* tree = dialog.findChild<QTreeWidget*>(u"conditions"_s);
+        tree->scrollToBottom();
+        QWidget* last = row(dialog, u"conditionRow"_s, u"119"_s);
+        QVERIFY(last);
+        type(valueBoxes(last)[0], u"31/02/2024"_s);
+        // A new row, added at the top, makes the rows anew.
+        tree->scrollToTop();
+        triggerMenu(row(dialog, u"groupRow"_s, QString()), u"Add &Condition"_s);
+        QCoreApplication::processEvents();
+        QVERIFY(!row(dialog, u"conditionRow"_s, u"119"_s));
+        QVERIFY(!dialog.apply());
+        tree->scrollToBottom();
+        last = row(dialog, u"conditionRow"_s, u"119"_s);
+        QVERIFY(last);
+        QVERIFY(last->findChild<QLabel*>(u"invalidValue"_s)->isVisible());
+        QVERIFY(row(dialog, u"conditionRow"_s, u"118"_s)
+                    ->findChild<QLabel*>(u"invalidValue"_s)
+                    ->isHidden());
     }
 
     void builderFileDialogs()

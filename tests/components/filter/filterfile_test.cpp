@@ -122,7 +122,6 @@ TEST_F(FilterFileTest, RoundTripsValuesExactly)
         {Field::Prezzo, qint32(3)},
         {Field::NPagine, std::numeric_limits<qint32>::min()},
         {Field::AnnoPubblicazione, QDate(1, 1, 1)},
-        {Field::AnnoPubblicazione, QDate(-44, 3, 15)},
         {Field::AnnoPubblicazione, QDate(9999, 12, 31)},
     };
     for (const auto& [column, value] : others) {
@@ -207,6 +206,90 @@ TEST_F(FilterFileTest, DamagedFilesCannotBeRead)
         } catch (const Error& error) {
             EXPECT_EQ(error.message(), u"Can't build filter from source"_s);
         }
+    }
+}
+
+QByteArray nestedGroups(int depth)
+{
+    QByteArray text = "TOMARIO filter 1\n";
+    for (int i = 0; i < depth; ++i)
+        text += "group or\n";
+    text += "condition titolo equals \"x\"\n";
+    for (int i = 0; i < depth; ++i)
+        text += "end\n";
+    return text;
+}
+
+QByteArray flatConditions(int count)
+{
+    QByteArray text = "TOMARIO filter 1\ngroup or\n";
+    for (int i = 0; i < count; ++i)
+        text += "  condition titolo equals \"Titolo " + QByteArray::number(i) + "\"\n";
+    return text + "end\n";
+}
+
+QByteArray oneValue(const QByteArray& condition)
+{
+    return "TOMARIO filter 1\ngroup and\ncondition " + condition + "\nend\n";
+}
+
+struct FileCase
+{
+    const char* name;
+    QByteArray bytes;
+    bool readable;
+};
+
+// Files no person writes, neither by hand nor with the builder: each is read
+// or refused at once, and none brings the program down.
+TEST_F(FilterFileTest, ExtremeFilesAreReadOrRefusedQuickly)
+{
+    const QByteArray blankLines(5 * 1024 * 1024, '\n');
+    const std::vector<FileCase> cases = {
+        {"64 nested groups", nestedGroups(64), true},
+        {"65 nested groups", nestedGroups(65), false},
+        {"1 000 nested groups", nestedGroups(1000), false},
+        {"12 000 nested groups", nestedGroups(12000), false},
+        {"30 000 nested groups", nestedGroups(30000), false},
+        {"2 000 conditions in one group", flatConditions(2000), true},
+        {"a sound filter followed by 5 MB of blank lines",
+            "TOMARIO filter 1\ngroup and\nend\n" + blankLines, false},
+        {"5 MB of junk", QByteArray(5 * 1024 * 1024, 'x'), false},
+        {"amount nan", oneValue("prezzo equals amount nan"), false},
+        {"amount inf", oneValue("prezzo less amount inf"), false},
+        {"amount -inf", oneValue("prezzo greater amount -inf"), false},
+        {"amount 1e300", oneValue("prezzo greater amount 1e300"), true},
+        {"year 0", oneValue("annopubblicazione equals date 0-01-01"), false},
+        {"year -5", oneValue("annopubblicazione equals date -5-01-01"), false},
+        {"year 10000", oneValue("annopubblicazione equals date 10000-01-01"), false},
+        {"year 2147483647", oneValue("annopubblicazione equals date 2147483647-12-31"), false},
+        {"year 1", oneValue("annopubblicazione equals date 1-01-01"), true},
+        {"year 9999", oneValue("annopubblicazione equals date 9999-12-31"), true},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            const FilterExpression filter = FilterFile::read(c.bytes, columns);
+            EXPECT_TRUE(c.readable) << "read";
+        } catch (const Error& error) {
+            EXPECT_FALSE(c.readable) << error.message().toStdString();
+            EXPECT_EQ(error.message(), u"Can't build filter from source"_s);
+        }
+    }
+}
+
+// A file too large for a filter is refused before it is read whole.
+TEST_F(FilterFileTest, LargeFilesAreRefusedUnread)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"grande.flt"_s);
+    TestEnvironment::writeFile(
+        path, "TOMARIO filter 1\ngroup and\nend\n" + QByteArray(8 * 1024 * 1024, ' '));
+    try {
+        FilterFile::load(path, columns);
+        ADD_FAILURE() << "loaded";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), u"Can't build filter from source"_s);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -106,17 +108,19 @@ TEST_F(FilterMatcherTest, TextColumns)
     const FieldValue blank;
     const Field t = Field::Titolo;
     const std::vector<Case> cases = {
-        // The collation decides, letter case significant.
-        {{t, Equal, {s(u"Alfa")}}, list({"r1"})},
-        {{t, Equal, {s(u"alfa")}}, list({"r2"})},
-        {{t, NotEqual, {s(u"Alfa")}}, list({"r2", "r3", "r4", "r5", "r6"})},
+        // The collation decides, letter case ignored, accents significant.
+        {{t, Equal, {s(u"Alfa")}}, list({"r1", "r2"})},
+        {{t, Equal, {s(u"alfa")}}, list({"r1", "r2"})},
+        {{t, Equal, {s(u"CITT\u00C0 DI FORL\u00CC")}}, list({"r5"})},
+        {{t, Equal, {s(u"Citta di Forli")}}, list({})},
+        {{t, NotEqual, {s(u"Alfa")}}, list({"r3", "r4", "r5", "r6"})},
         {{t, Equal, {blank}}, list({"r4"})},
         {{t, Equal, {QString()}}, list({"r4"})},
         {{t, NotEqual, {blank}}, list({"r1", "r2", "r3", "r5", "r6"})},
         {{t, Less, {s(u"Beta")}}, list({"r1", "r2"})},
         {{t, LessOrEqual, {s(u"Beta")}}, list({"r1", "r2", "r3"})},
         {{t, Less, {s(u"alfa")}}, list({})},
-        {{t, LessOrEqual, {s(u"alfa")}}, list({"r2"})},
+        {{t, LessOrEqual, {s(u"alfa")}}, list({"r1", "r2"})},
         {{t, Greater, {s(u"Beta")}}, list({"r5", "r6"})},
         {{t, GreaterOrEqual, {s(u"Citt\u00E0 di Forl\u00EC")}}, list({"r5", "r6"})},
         {{t, Greater, {blank}}, list({})},
@@ -124,9 +128,9 @@ TEST_F(FilterMatcherTest, TextColumns)
         {{t, Between, {s(u"D"), s(u"B")}}, list({"r3", "r5"})},
         {{t, NotBetween, {s(u"B"), s(u"D")}}, list({"r1", "r2", "r4", "r6"})},
         {{t, Between, {blank, s(u"D")}}, list({})},
-        {{t, In, {s(u"Alfa"), s(u"Zeta")}}, list({"r1", "r6"})},
+        {{t, In, {s(u"Alfa"), s(u"Zeta")}}, list({"r1", "r2", "r6"})},
         {{t, In, {s(u"Zeta"), blank}}, list({"r4", "r6"})},
-        {{t, NotIn, {s(u"Alfa"), s(u"Zeta")}}, list({"r2", "r3", "r4", "r5"})},
+        {{t, NotIn, {s(u"Alfa"), s(u"Zeta")}}, list({"r3", "r4", "r5"})},
         // Patterns ignore letter case, not accents; a missing text is empty.
         {{t, Like, {s(u"a%")}}, list({"r1", "r2"})},
         {{t, Like, {s(u"_eta")}}, list({"r3", "r6"})},
@@ -149,7 +153,7 @@ TEST_F(FilterMatcherTest, TextColumns)
         {{t, NotBlank, {}}, list({"r1", "r2", "r3", "r5", "r6"})},
         // The empty text and the missing text are both blank.
         {{Field::Lingua, Blank, {}}, list({"r3"})},
-        {{Field::Lingua, In, {s(u"ITALIANO"), s(u"INGLESE")}}, list({"r1", "r4", "r6"})},
+        {{Field::Lingua, In, {s(u"ITALIANO"), s(u"INGLESE")}}, list({"r1", "r2", "r4", "r6"})},
         {{Field::Note, Blank, {}}, list({"r2", "r3"})},
         {{Field::Note, Equal, {blank}}, list({"r2", "r3"})},
         // The wildcards of "like" stand for themselves elsewhere.
@@ -234,7 +238,7 @@ TEST_F(FilterMatcherTest, GroupKindsAndTheirNegations)
 {
     const FilterCondition a {Field::Titolo, Like, {s(u"a%")}}; // r1 r2
     const FilterCondition b {Field::NPagine, Greater, {qint32(200)}}; // r2 r5
-    const FilterCondition c {Field::Lingua, Equal, {s(u"ITALIANO")}}; // r1 r6
+    const FilterCondition c {Field::Lingua, Equal, {s(u"ITALIANO")}}; // r1 r2 r6
     auto only = [](GroupOperator op, std::vector<FilterNode> items) {
         FilterExpression filter;
         filter.root = {op, std::move(items)};
@@ -246,9 +250,9 @@ TEST_F(FilterMatcherTest, GroupKindsAndTheirNegations)
     EXPECT_EQ(passing(only(G::NotAnd, {a, b})), list({"r1", "r3", "r4", "r5", "r6"}));
     EXPECT_EQ(passing(only(G::NotOr, {a, b})), list({"r3", "r4", "r6"}));
     // Nested: c and (a or b); c or not (a and b).
-    EXPECT_EQ(passing(only(G::And, {c, FilterGroup {G::Or, {a, b}}})), list({"r1"}));
+    EXPECT_EQ(passing(only(G::And, {c, FilterGroup {G::Or, {a, b}}})), list({"r1", "r2"}));
     EXPECT_EQ(passing(only(G::Or, {c, FilterGroup {G::NotAnd, {a, b}}})),
-        list({"r1", "r3", "r4", "r5", "r6"}));
+        list({"r1", "r2", "r3", "r4", "r5", "r6"}));
     EXPECT_EQ(passing(only(G::NotOr, {FilterGroup {G::And, {a, c}}, b})), list({"r3", "r4", "r6"}));
     // Empty groups are left out wherever they stand.
     EXPECT_EQ(passing(only(G::And, {a, FilterGroup {G::NotOr, {}}})), list({"r1", "r2"}));
@@ -276,6 +280,13 @@ TEST_F(FilterMatcherTest, RefusesWhatAColumnCannotTake)
         {{Field::AnnoPubblicazione, Equal, {QDate()}}, invalid},
         {{Field::NPagine, Equal, {2.5}}, invalid},
         {{Field::Titolo, Equal, {qint32(1)}}, invalid},
+        // Values no one can type.
+        {{Field::Prezzo, Equal, {std::numeric_limits<double>::quiet_NaN()}}, invalid},
+        {{Field::Prezzo, Less, {std::numeric_limits<double>::infinity()}}, invalid},
+        {{Field::Prezzo, Greater, {-std::numeric_limits<double>::infinity()}}, invalid},
+        {{Field::AnnoPubblicazione, Equal, {QDate(-1, 12, 31)}}, invalid},
+        {{Field::AnnoPubblicazione, Equal, {QDate(-5, 1, 1)}}, invalid},
+        {{Field::AnnoPubblicazione, Equal, {QDate(10000, 1, 1)}}, invalid},
     };
     for (const auto& [condition, message] : cases) {
         FilterExpression filter;
@@ -287,6 +298,101 @@ TEST_F(FilterMatcherTest, RefusesWhatAColumnCannotTake)
             EXPECT_EQ(error.message(), message);
         }
     }
+}
+
+FilterExpression nestedFilter(int depth)
+{
+    FilterGroup group {GroupOperator::Or, {FilterCondition {Field::Titolo, Equal, {s(u"Alfa")}}}};
+    for (int level = 1; level < depth; ++level) {
+        FilterGroup outer {level % 2 ? GroupOperator::And : GroupOperator::Or, {}};
+        outer.items.emplace_back(std::move(group));
+        group = std::move(outer);
+    }
+    return FilterExpression {std::move(group)};
+}
+
+// Groups nest as deep as anyone builds them; deeper filters are refused
+// before anything walks them.
+TEST(FilterMatcherDepth, GroupsNestedTooDeepAreRefused)
+{
+    FilterCatalogue books;
+    books.add(u"alfa"_s, {{Field::Titolo, s(u"ALFA")}});
+    books.add(u"beta"_s, {{Field::Titolo, s(u"Beta")}});
+    const FilterMatcher deepest(nestedFilter(maxFilterDepth), books.columns(), QDate(2024, 1, 1));
+    EXPECT_EQ(books.labels(deepest.select(books.rows())), list({"alfa"}));
+    for (const int depth : {maxFilterDepth + 1, 5000}) {
+        SCOPED_TRACE(depth);
+        try {
+            FilterMatcher(nestedFilter(depth), books.columns(), QDate(2024, 1, 1));
+            ADD_FAILURE() << "accepted";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), u"Can't build filter from source"_s);
+        }
+    }
+}
+
+// One name typed in capitals in one book and not in another: every text
+// comparison of a filter finds both, while an accent still makes another
+// name.
+TEST(FilterMatcherLetterCase, EveryTextComparisonIgnoresLetterCase)
+{
+    FilterCatalogue books;
+    books.add(u"mixed"_s, {{Field::Titolo, s(u"Ammaniti Viola")}});
+    books.add(u"upper"_s, {{Field::Titolo, s(u"AMMANITI VIOLA")}});
+    books.add(u"accent"_s, {{Field::Titolo, s(u"\u00C0mmaniti Viola")}});
+    books.add(u"other"_s, {{Field::Titolo, s(u"Bassani Giorgio")}});
+    books.add(u"none"_s, {});
+    const Field t = Field::Titolo;
+    const QString lower = s(u"ammaniti viola"), capitals = s(u"AMMANITI VIOLA");
+    const std::vector<Case> cases = {
+        {{t, Equal, {lower}}, list({"mixed", "upper"})},
+        {{t, Equal, {s(u"AMMANITI viola")}}, list({"mixed", "upper"})},
+        {{t, Equal, {s(u"\u00E0mmaniti viola")}}, list({"accent"})},
+        {{t, NotEqual, {lower}}, list({"accent", "none", "other"})},
+        {{t, In, {s(u"Ammaniti VIOLA"), s(u"bassani giorgio")}}, list({"mixed", "other", "upper"})},
+        {{t, NotIn, {capitals}}, list({"accent", "none", "other"})},
+        {{t, Less, {lower}}, list({})},
+        {{t, LessOrEqual, {capitals}}, list({"mixed", "upper"})},
+        {{t, Greater, {lower}}, list({"accent", "other"})},
+        {{t, GreaterOrEqual, {s(u"\u00C0MMANITI VIOLA")}}, list({"accent", "other"})},
+        {{t, Between, {lower, capitals}}, list({"mixed", "upper"})},
+        {{t, Between, {capitals, lower}}, list({"mixed", "upper"})},
+        {{t, NotBetween, {capitals, lower}}, list({"accent", "none", "other"})},
+        {{t, Like, {s(u"ammaniti%")}}, list({"mixed", "upper"})},
+        {{t, BeginsWith, {s(u"AMMANITI")}}, list({"mixed", "upper"})},
+        {{t, EndsWith, {s(u"viola")}}, list({"accent", "mixed", "upper"})},
+        {{t, Contains, {s(u"MANITI V")}}, list({"accent", "mixed", "upper"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+            << QString::fromUtf16(operatorInfo(c.condition.op).name).toStdString() << " #"
+            << (&c - cases.data()));
+        FilterExpression filter;
+        filter.root.items.emplace_back(c.condition);
+        const FilterMatcher matcher(filter, books.columns(), QDate(2024, 1, 1));
+        EXPECT_EQ(books.labels(matcher.select(books.rows())), c.expected);
+    }
+}
+
+// The values the dialogs offer for a column: each text once whatever its
+// letter case, spelt as in its first book in the table's order (by title);
+// each shown amount once.
+TEST(FilterColumnsValues, EachValueOnceWhateverItsCase)
+{
+    FilterCatalogue books;
+    books.add(u"1"_s,
+        {{Field::Titolo, s(u"Beta")}, {Field::Lingua, s(u"ITALIANO")}, {Field::Prezzo, 9.991}});
+    books.add(u"2"_s,
+        {{Field::Titolo, s(u"Alfa")}, {Field::Lingua, s(u"Italiano")}, {Field::Prezzo, 9.99}});
+    books.add(u"3"_s,
+        {{Field::Titolo, s(u"Gamma")}, {Field::Lingua, s(u"italiano")}, {Field::Prezzo, 9.989}});
+    books.add(u"4"_s,
+        {{Field::Titolo, s(u"Delta")}, {Field::Lingua, s(u"INGLESE")}, {Field::Prezzo, 5.0}});
+    books.add(u"5"_s, {{Field::Titolo, s(u"Epsilon")}, {Field::Lingua, s(u"\u00CCtaliano")}});
+    const FilterColumns columns = books.columns();
+    EXPECT_EQ(columns.find(Field::Lingua)->distinctValues(),
+        QStringList({s(u"INGLESE"), s(u"Italiano"), s(u"\u00CCtaliano")}));
+    EXPECT_EQ(columns.find(Field::Prezzo)->distinctValues(), QStringList({s(u"5,00"), s(u"9,99")}));
 }
 
 // Texts that differ only by characters the collation ignores are equal, as

@@ -12,8 +12,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <tuple>
 
 class GridFilterTest : public QObject
 {
@@ -165,6 +168,90 @@ private slots:
         });
         grid->filterBar()->customizeButton()->click();
         QCOMPARE(shownTitles(), (QStringList {u"ALFA"_qs, u"GAMMA"_qs}));
+    }
+
+    // One language held in several spellings is listed once, spelt as in
+    // the first book of the table (by title), and picking it shows them all;
+    // amounts listed once per shown text.
+    void dropDownPicksEveryLetterCaseOfAValue()
+    {
+        for (const auto& [title, language, price] :
+            {std::tuple {"AAA", "italiano", "9,991"}, {"ZZZ", "Italiano", "9,989"}}) {
+            table->append();
+            table->setText(Field::Titolo, QString::fromLatin1(title));
+            table->setText(Field::Lingua, QString::fromLatin1(language));
+            table->setText(Field::Prezzo, QString::fromLatin1(price));
+            table->post();
+        }
+        const QStringList special
+            = {u"(All)"_qs, u"(Custom...)"_qs, u"(Blanks)"_qs, u"(NonBlanks)"_qs};
+        auto entries = [this] {
+            QStringList texts;
+            for (int row = 0; row < dropDown()->list()->model()->rowCount(); ++row)
+                texts << dropDown()->list()->model()->index(row, 0).data().toString();
+            return texts;
+        };
+        auto pick = [this](const QString& text) {
+            QListView* list = dropDown()->list();
+            const QModelIndexList found = list->model()->match(
+                list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            list->setCurrentIndex(found[0]);
+            QTest::keyClick(list, Qt::Key_Return);
+        };
+
+        grid->openFilterDropDown(column(Field::Lingua));
+        QCOMPARE(entries(), special + QStringList({u"INGLESE"_qs, u"italiano"_qs}));
+        pick(u"italiano"_qs);
+        QCOMPARE(shownTitles(), (QStringList {u"AAA"_qs, u"ALFA"_qs, u"DELTA"_qs, u"ZZZ"_qs}));
+
+        grid->openFilterDropDown(column(Field::Prezzo));
+        QCOMPARE(
+            entries(), special + QStringList({u"5,00"_qs, u"7,00"_qs, u"9,99"_qs, u"10,00"_qs}));
+        pick(u"9,99"_qs);
+        QCOMPARE(shownTitles(), (QStringList {u"AAA"_qs, u"ZZZ"_qs}));
+    }
+
+    // The builder shows the name of the filter file last opened or saved,
+    // each time it opens again.
+    void builderKeepsTheChosenFileName()
+    {
+        QTemporaryDir dir;
+        GridFilter& filter = grid->filter();
+        filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"ITALIANO"_qs});
+        QStringList captions;
+        std::function<void(FilterBuilderDialog&)> act;
+        filter.setDialogHook([&](QDialog& dialog) {
+            auto& builder = static_cast<FilterBuilderDialog&>(dialog);
+            captions << builder.windowTitle();
+            QTimer::singleShot(0, &dialog, [&builder, &act] {
+                if (act)
+                    act(builder);
+                builder.reject();
+            });
+        });
+        grid->filter().editFilter();
+        const QString saved = dir.filePath(u"lingua.flt"_qs);
+        act = [&](FilterBuilderDialog& builder) {
+            builder.setFileChooser([&](auto, const QString&) { return saved; });
+            builder.findChild<QPushButton*>(u"saveAs"_qs)->click();
+        };
+        grid->filter().editFilter();
+        act = nullptr;
+        grid->filter().editFilter();
+        QFile::copy(saved, dir.filePath(u"altro.flt"_qs));
+        act = [&](FilterBuilderDialog& builder) {
+            builder.setFileChooser(
+                [&](auto, const QString&) { return dir.filePath(u"altro.flt"_qs); });
+            builder.findChild<QPushButton*>(u"open"_qs)->click();
+        };
+        grid->filter().editFilter();
+        act = nullptr;
+        grid->filter().editFilter();
+        QCOMPARE(captions,
+            (QStringList {u"Filter builder - [untitled.flt]"_qs,
+                u"Filter builder - [untitled.flt]"_qs, u"Filter builder - [lingua.flt]"_qs,
+                u"Filter builder - [lingua.flt]"_qs, u"Filter builder - [altro.flt]"_qs}));
     }
 
     void rowsChangedLaterFollowTheFilter()

@@ -1,0 +1,239 @@
+#include "caselesscollation.h"
+
+#include "codepage.h"
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
+#include <unicode/uset.h>
+#include <vector>
+
+namespace {
+
+// A text of the code page as UTF-16, on the stack for the usual sizes.
+class Utf16Text
+{
+public:
+    explicit Utf16Text(QByteArrayView bytes)
+        : m_size(int32_t(bytes.size()))
+    {
+        if (bytes.size() > qsizetype(std::size(m_inline))) {
+            m_heap.resize(std::size_t(bytes.size()));
+            m_data = m_heap.data();
+        }
+        CodePage::windows1252().decodeInto(bytes, m_data);
+    }
+    const UChar* data() const { return m_data; }
+    int32_t size() const { return m_size; }
+
+private:
+    char16_t m_inline[512];
+    std::u16string m_heap;
+    char16_t* m_data = m_inline;
+    int32_t m_size = 0;
+};
+
+int toInt(UCollationResult result)
+{
+    return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+// The collation elements of one character alone, without their tertiary
+// (case) weights: its weights at secondary strength. Empty when they cannot
+// be read as one base weight followed by accent weights.
+std::vector<int32_t> baseAndAccents(const UCollator* collator, char16_t c)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UChar text[1] = {c};
+    UCollationElements* elements = ucol_openElements(collator, text, 1, &status);
+    if (U_FAILURE(status))
+        return {};
+    std::vector<int32_t> weights;
+    bool readable = true;
+    for (int32_t element = ucol_next(elements, &status);
+         U_SUCCESS(status) && element != UCOL_NULLORDER; element = ucol_next(elements, &status)) {
+        // The low bits 0xC0 mark the second half of a long weight.
+        const bool continuation = (element & 0xC0) == 0xC0;
+        const bool base = ucol_primaryOrder(element) != 0;
+        const bool accent = !base && ucol_secondaryOrder(element) != 0;
+        if (continuation || ucol_secondaryOrder(element) == 0 || base != weights.empty()
+            || (!base && !accent)) {
+            readable = false;
+        }
+        weights.push_back(element & ~0xFF);
+    }
+    ucol_closeElements(elements);
+    if (U_FAILURE(status) || !readable)
+        return {};
+    return weights;
+}
+
+bool inCodePage(char16_t c)
+{
+    const CodePage& codePage = CodePage::windows1252();
+    return codePage.toUnicode(static_cast<unsigned char>(codePage.fromUnicode(c))) == c;
+}
+
+} // namespace
+
+struct CaselessCollation::Collator
+{
+    UCollator* icu = nullptr;
+    ~Collator() { ucol_close(icu); }
+};
+
+CaselessCollation::CaselessCollation(const QLocale& locale)
+    : m_collator(new Collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const QByteArray name = locale.name().toLatin1();
+    m_collator->icu = ucol_open(name.constData(), &status);
+    if (U_FAILURE(status) || !m_collator->icu)
+        throw std::runtime_error("ICU collator not available");
+    // The options of the table's own collation, with letter case ignored.
+    UCollator* collator = m_collator->icu;
+    ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+    ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+    ucol_setAttribute(collator, UCOL_CASE_LEVEL, UCOL_OFF, &status);
+    ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+    ucol_setAttribute(collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    if (U_FAILURE(status))
+        throw std::runtime_error("ICU collator not available");
+    classifyBytes();
+}
+
+CaselessCollation::~CaselessCollation() = default;
+
+void CaselessCollation::classifyBytes()
+{
+    const CodePage& codePage = CodePage::windows1252();
+    std::array<std::vector<int32_t>, 256> weights;
+    for (int byte = 0; byte < 256; ++byte)
+        weights[std::size_t(byte)]
+            = baseAndAccents(m_collator->icu, codePage.toUnicode(uchar(byte)));
+
+    // An accent weight that some character has as its base would make the
+    // places where characters begin ambiguous: those characters go to the
+    // collator.
+    std::set<int32_t> baseSecondaries;
+    for (const std::vector<int32_t>& w : weights) {
+        if (!w.empty())
+            baseSecondaries.insert(ucol_secondaryOrder(w.front()));
+    }
+    for (std::vector<int32_t>& w : weights) {
+        for (std::size_t k = 1; k < w.size(); ++k) {
+            if (baseSecondaries.count(ucol_secondaryOrder(w[k]))) {
+                w.clear();
+                break;
+            }
+        }
+    }
+
+    // Contractions weigh several characters together. Every contraction that
+    // a text of the code page can hold keeps one of its characters out of
+    // the classes, so that a text holding it goes to the collator.
+    UErrorCode status = U_ZERO_ERROR;
+    USet* contractions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(m_collator->icu, contractions, nullptr, true, &status);
+    const int32_t items = U_SUCCESS(status) ? uset_getItemCount(contractions) : 0;
+    for (int32_t i = 0; i < items && U_SUCCESS(status); ++i) {
+        UChar32 start = 0, end = 0;
+        std::u16string text(64, u'\0');
+        int32_t length = 0;
+        for (;;) {
+            UErrorCode itemStatus = U_ZERO_ERROR;
+            length = uset_getItem(contractions, i, &start, &end,
+                reinterpret_cast<UChar*>(text.data()), int32_t(text.size()), &itemStatus);
+            if (itemStatus != U_BUFFER_OVERFLOW_ERROR) {
+                status = itemStatus;
+                break;
+            }
+            text.resize(std::size_t(length));
+        }
+        if (length == 0) {
+            // Single characters rather than a string: left out when the code
+            // page has them.
+            for (int byte = 0; byte < 256; ++byte) {
+                const char16_t c = codePage.toUnicode(uchar(byte));
+                if (c >= start && c <= end)
+                    weights[std::size_t(byte)].clear();
+            }
+            continue;
+        }
+        bool possible = true;
+        bool settled = false;
+        char16_t highest = 0;
+        for (int32_t k = 0; k < length && possible; ++k) {
+            possible = inCodePage(text[std::size_t(k)]);
+            if (!possible)
+                break;
+            const auto byte
+                = static_cast<unsigned char>(codePage.fromUnicode(text[std::size_t(k)]));
+            settled = settled || weights[byte].empty();
+            highest = std::max(highest, text[std::size_t(k)]);
+        }
+        if (possible && !settled)
+            weights[static_cast<unsigned char>(codePage.fromUnicode(highest))].clear();
+    }
+    uset_close(contractions);
+    if (U_FAILURE(status))
+        return; // no classes: every text goes to the collator
+
+    std::map<std::vector<int32_t>, unsigned char> classes;
+    for (int byte = 0; byte < 256; ++byte) {
+        const std::vector<int32_t>& w = weights[std::size_t(byte)];
+        if (w.empty())
+            continue;
+        const auto next = static_cast<unsigned char>(classes.size() + 1);
+        m_class[std::size_t(byte)] = classes.try_emplace(w, next).first->second;
+    }
+}
+
+int CaselessCollation::compare(QStringView a, QStringView b) const
+{
+    return toInt(ucol_strcoll(m_collator->icu, reinterpret_cast<const UChar*>(a.utf16()),
+        int32_t(a.size()), reinterpret_cast<const UChar*>(b.utf16()), int32_t(b.size())));
+}
+
+int CaselessCollation::compareBytes(QByteArrayView a, QByteArrayView b) const
+{
+    const Utf16Text left(a), right(b);
+    return toInt(
+        ucol_strcoll(m_collator->icu, left.data(), left.size(), right.data(), right.size()));
+}
+
+bool CaselessCollation::allClassed(QByteArrayView bytes) const
+{
+    for (const char c : bytes) {
+        if (byteClass(c) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool CaselessCollation::equalBytes(QByteArrayView a, QByteArrayView b) const
+{
+    if (a == b)
+        return true;
+    if (a.size() == b.size()) {
+        qsizetype i = 0;
+        for (; i < a.size(); ++i) {
+            const unsigned char x = byteClass(a[i]), y = byteClass(b[i]);
+            if (x == 0 || y == 0)
+                return compareBytes(a, b) == 0;
+            if (x != y)
+                break;
+        }
+        if (i == a.size())
+            return true;
+        // A different class decides only when both texts are classed throughout.
+        if (allClassed(a.sliced(i)) && allClassed(b.sliced(i)))
+            return false;
+    } else if (allClassed(a) && allClassed(b)) {
+        return false;
+    }
+    return compareBytes(a, b) == 0;
+}

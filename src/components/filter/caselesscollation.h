@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QLocale>
+#include <QStringView>
+
+#include <array>
+#include <memory>
+
+// The regional collation with letter case ignored and accents significant
+// (the collator's secondary strength): "Ammaniti Viola" equals "AMMANITI
+// VIOLA", "perche" does not equal "perché". Filters compare texts this way.
+//
+// Equality of texts in the catalogue's code page is mostly settled byte by
+// byte, without the collator. A byte whose character the collator weighs on
+// its own (one base weight followed only by accent weights, never ignored,
+// in no contraction) has a class: the characters of one class weigh the
+// same. Two texts made only of such bytes are equal exactly when their
+// classes are equal position by position, since every character then starts
+// with a base weight and the accent weights never stand for a base.
+class CaselessCollation
+{
+public:
+    explicit CaselessCollation(const QLocale& locale);
+    ~CaselessCollation();
+    CaselessCollation(const CaselessCollation&) = delete;
+    CaselessCollation& operator=(const CaselessCollation&) = delete;
+
+    int compare(QStringView a, QStringView b) const;
+    // Texts in the catalogue's code page.
+    int compareBytes(QByteArrayView a, QByteArrayView b) const;
+    bool equalBytes(QByteArrayView a, QByteArrayView b) const;
+
+    // The class of a byte of the code page; 0 when texts holding it need
+    // the collator.
+    unsigned char byteClass(char byte) const { return m_class[static_cast<unsigned char>(byte)]; }
+
+private:
+    bool allClassed(QByteArrayView bytes) const;
+    void classifyBytes();
+
+    struct Collator; // the ICU collator, kept out of this header
+    std::unique_ptr<Collator> m_collator;
+    std::array<unsigned char, 256> m_class {};
+};
