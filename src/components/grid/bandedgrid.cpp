@@ -276,6 +276,92 @@ void BandedGrid::paintEvent(QPaintEvent*)
     paintRows(painter, geometry);
     paintHeaders(painter, geometry);
     paintGroupByBox(painter, geometry);
+    paintDragFeedback(painter);
+}
+
+// --- Dragging a header or a band: its image follows the mouse, and a mark
+// shows where it lands.
+
+BandedGrid::DragFeedback BandedGrid::dragFeedback() const
+{
+    const bool dragsHeader
+        = m_drag == Drag::Column || m_drag == Drag::GroupButton || m_drag == Drag::Band;
+    if (!dragsHeader || !m_dragMoved)
+        return {};
+    DragFeedback feedback;
+    feedback.image = m_dragImage;
+    feedback.imageTopLeft = m_dragPoint - m_dragGrip;
+    feedback.mark = dropMark(m_dragPoint);
+    return feedback;
+}
+
+// Where a drop at the point would land, as a thin upright bar: between two
+// buttons of the group-by box, between two column headers, or between two
+// bands; empty where nothing would happen.
+QRect BandedGrid::dropMark(QPoint point) const
+{
+    const GridGeometry geometry = gridGeometry();
+    constexpr int markWidth = 3;
+    auto bar = [](int x, int top, int height) {
+        return QRect(x - markWidth / 2, top, markWidth, height);
+    };
+    if (m_drag == Drag::Band) {
+        const std::vector<int>& order = m_view.layout().bandOrder();
+        int x = geometry.bandHeaderRect(order.front()).left();
+        for (const int b : order) {
+            const QRect rect = geometry.bandHeaderRect(b);
+            if (point.x() < rect.center().x())
+                break;
+            x = rect.right() + 1;
+        }
+        return bar(x, geometry.headerTop(), geometry.metrics().bandHeaderHeight);
+    }
+    if (point.y() < geometry.headerTop()) {
+        const int index = groupIndexAt(point);
+        const int count = int(m_view.groupedColumns().size());
+        const int x = count == 0 ? 6
+            : index < count      ? groupButtonRect(index).left() - 3
+                                 : groupButtonRect(count - 1).right() + 4;
+        return bar(x, 2, geometry.headerTop() - 4);
+    }
+    int band = 0, row = 0, position = 0;
+    if (!geometry.dropPlace(point, band, row, position))
+        return {};
+    int x = geometry.bandHeaderRect(band).left();
+    for (const int c : m_view.layout().rowColumns(band, row)) {
+        const QRect header = geometry.columnHeaderRect(c);
+        if (point.x() < header.center().x()) {
+            x = header.left();
+            break;
+        }
+        x = header.right() + 1;
+    }
+    return bar(x, geometry.columnHeaderTop(row), geometry.metrics().columnHeaderHeight);
+}
+
+void BandedGrid::paintDragFeedback(QPainter& painter) const
+{
+    const DragFeedback feedback = dragFeedback();
+    if (feedback.image.isNull())
+        return;
+    painter.save();
+    if (!feedback.mark.isEmpty()) {
+        painter.fillRect(feedback.mark, palette().color(QPalette::Highlight));
+        // Arrows above and below the bar point at the gap.
+        const int x = feedback.mark.center().x();
+        for (const auto& [y, dy] :
+            {std::pair {feedback.mark.top(), -1}, std::pair {feedback.mark.bottom() + 1, 1}}) {
+            QPainterPath arrow;
+            arrow.moveTo(x - 5, y + 6 * dy);
+            arrow.lineTo(x + 5, y + 6 * dy);
+            arrow.lineTo(x, y);
+            arrow.closeSubpath();
+            painter.fillPath(arrow, palette().color(QPalette::Highlight));
+        }
+    }
+    painter.setOpacity(0.7);
+    painter.drawPixmap(feedback.imageTopLeft, feedback.image);
+    painter.restore();
 }
 
 void BandedGrid::paintCell(QPainter& painter, const QRect& rect, const GridLook& look,
@@ -664,6 +750,7 @@ void BandedGrid::mousePressEvent(QMouseEvent* event)
     if (button >= 0) {
         m_drag = Drag::GroupButton;
         m_dragItem = m_view.groupedColumns()[std::size_t(button)];
+        startDragImage(groupButtonRect(button), point);
         return;
     }
     const GridGeometry::Hit hit = geometry.hitHeader(point);
@@ -672,7 +759,7 @@ void BandedGrid::mousePressEvent(QMouseEvent* event)
     case Part::ColumnEdge:
         m_drag = Drag::ResizeColumn;
         m_dragItem = hit.column;
-        m_dragStartWidth = geometry.columnHeaderRect(hit.column).width();
+        m_dragStartWidth = geometry.columnWidth(hit.column);
         break;
     case Part::BandEdge:
         m_drag = Drag::ResizeBand;
@@ -685,10 +772,12 @@ void BandedGrid::mousePressEvent(QMouseEvent* event)
     case Part::ColumnHeader:
         m_drag = Drag::Column;
         m_dragItem = hit.column;
+        startDragImage(geometry.columnHeaderRect(hit.column), point);
         break;
     case Part::BandHeader:
         m_drag = Drag::Band;
         m_dragItem = hit.band;
+        startDragImage(geometry.bandHeaderRect(hit.band), point);
         break;
     case Part::GroupByBox:
     case Part::Nothing:
@@ -716,6 +805,8 @@ void BandedGrid::mouseMoveEvent(QMouseEvent* event)
     m_dragPoint = point;
     if ((point - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
         m_dragMoved = true;
+    if (m_dragMoved && !m_dragImage.isNull())
+        viewport()->update();
     if (m_drag == Drag::ResizeColumn) {
         m_view.layout().resizeColumn(m_dragItem, m_dragStartWidth + point.x() - m_pressPoint.x());
         m_view.layoutEdited();
@@ -730,6 +821,16 @@ void BandedGrid::mouseReleaseEvent(QMouseEvent* event)
     if (m_drag != Drag::None)
         finishDrag(event->position().toPoint());
     m_drag = Drag::None;
+    m_dragImage = QPixmap();
+    viewport()->update();
+}
+
+// The image of what is dragged, taken as it stands on screen when the drag
+// starts, and where the mouse holds it.
+void BandedGrid::startDragImage(const QRect& rect, QPoint grip)
+{
+    m_dragImage = viewport()->grab(rect);
+    m_dragGrip = grip - rect.topLeft();
 }
 
 // A header dropped in the group-by box groups by its column; a grouped

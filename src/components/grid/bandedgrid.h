@@ -4,6 +4,7 @@
 #include "gridgeometry.h"
 
 #include <QAbstractScrollArea>
+#include <QPixmap>
 #include <QPoint>
 
 #include <optional>
@@ -50,6 +51,16 @@ public:
     // with an ellipsis where it does not fit.
     static QString fittedText(
         const QString& text, const QFontMetrics& metrics, int width, Qt::Alignment alignment);
+
+    // While a header or a band is dragged: its image, where it is drawn, and
+    // the mark of where it would land (empty where nothing would happen).
+    struct DragFeedback
+    {
+        QPixmap image;
+        QPoint imageTopLeft;
+        QRect mark;
+    };
+    DragFeedback dragFeedback() const;
 
     // Opens the filter drop-down of a column, as its button does.
     void openFilterDropDown(int column);
@@ -127,6 +138,9 @@ private:
     int groupIndexAt(QPoint point) const;
     QRect expanderRect(const GridGeometry& geometry, int level, int top) const;
     void finishDrag(QPoint point);
+    void startDragImage(const QRect& rect, QPoint grip);
+    QRect dropMark(QPoint point) const;
+    void paintDragFeedback(QPainter& painter) const;
     void deleteFocusedBook();
     void copyFocusedRow();
 
@@ -143,5 +157,7 @@ private:
     int m_dragItem = -1; // column or band
     int m_dragStartWidth = 0;
     bool m_dragMoved = false;
+    QPixmap m_dragImage;
+    QPoint m_dragGrip;
     int m_hoverColumn = -1;
 };

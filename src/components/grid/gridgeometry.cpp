@@ -43,18 +43,26 @@ QRect GridGeometry::bandHeaderRect(int band) const
     return {x, headerTop(), m_layout.band(band).width, m_metrics.bandHeaderHeight};
 }
 
+// Headers stand over their cells: the first header of a line gives way to
+// the group indent of the books below it.
 QRect GridGeometry::columnHeaderRect(int column) const
 {
-    for (int row = 0; row < GridLayout::bandRowCount; ++row) {
-        for (const PlacedColumn& placed : m_lines[row]) {
-            if (placed.column == column) {
-                const bool fixed = isFixedBand(m_layout.column(column).band);
-                return {screenX(placed.left, fixed), columnHeaderTop(row), placed.width,
-                    m_metrics.columnHeaderHeight};
-            }
+    const QRect cell = cellRect(column, 0, m_layout.groupedCount());
+    if (cell.isNull())
+        return {};
+    const int line = cell.top() / m_metrics.lineHeight;
+    return {cell.left(), columnHeaderTop(line), cell.width(), m_metrics.columnHeaderHeight};
+}
+
+int GridGeometry::columnWidth(int column) const
+{
+    for (const std::vector<PlacedColumn>& line : m_lines) {
+        for (const PlacedColumn& placed : line) {
+            if (placed.column == column)
+                return placed.width;
         }
     }
-    return {};
+    return 0;
 }
 
 QRect GridGeometry::filterButtonRect(int column) const

@@ -43,6 +43,8 @@ public:
 
     QRect bandHeaderRect(int band) const;
     QRect columnHeaderRect(int column) const;
+    // The width a column takes in its band row, its indent included.
+    int columnWidth(int column) const;
     QRect filterButtonRect(int column) const;
     // The cell of a column in a row whose first line is at top; cells of the
     // first band's first column shift right by the group indent of level.

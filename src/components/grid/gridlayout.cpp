@@ -181,3 +181,8 @@ void GridLayout::moveBand(int band, int toIndex)
     toIndex = std::clamp(toIndex, first, last);
     m_bandOrder.insert(m_bandOrder.begin() + toIndex, band);
 }
+
+int GridLayout::groupedCount() const
+{
+    return int(std::count(m_grouped.begin(), m_grouped.end(), true));
+}

@@ -83,6 +83,7 @@ public:
     // Grouping takes a column out of the header rows.
     void setGrouped(int column, bool grouped);
     bool isGrouped(int column) const { return m_grouped[std::size_t(column)]; }
+    int groupedCount() const;
 
     // The user's changes.
     void moveColumn(int column, int band, int row, int position);

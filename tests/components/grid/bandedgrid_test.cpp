@@ -147,6 +147,41 @@ private slots:
         QVERIFY(!grid->gridGeometry().columnHeaderRect(column(Field::Lingua)).isEmpty());
     }
 
+    // While a header is dragged its image follows the mouse, and a mark
+    // shows the gap it would land in: between headers, or in the group-by
+    // box.
+    void aDraggedHeaderShowsItsImageAndWhereItLands()
+    {
+        QWidget* viewport = grid->viewport();
+        const QPoint from = headerCentre(Field::Lingua);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+        QVERIFY(grid->dragFeedback().image.isNull()); // not moved yet
+
+        const QRect titolo = grid->gridGeometry().columnHeaderRect(column(Field::Titolo));
+        const QPoint overTitoloLeftHalf = titolo.center() - QPoint(titolo.width() / 4, 0);
+        QTest::mouseMove(viewport, overTitoloLeftHalf);
+        BandedGrid::DragFeedback feedback = grid->dragFeedback();
+        QVERIFY(!feedback.image.isNull());
+        QCOMPARE(feedback.imageTopLeft
+                + (from - grid->gridGeometry().columnHeaderRect(column(Field::Lingua)).topLeft()),
+            overTitoloLeftHalf);
+        QCOMPARE(feedback.mark.center().x(), titolo.left());
+        QVERIFY(titolo.intersects(feedback.mark));
+
+        const QPoint inTheBox(200, grid->gridGeometry().headerTop() / 2);
+        QTest::mouseMove(viewport, inTheBox);
+        feedback = grid->dragFeedback();
+        QVERIFY(feedback.mark.bottom() < grid->gridGeometry().headerTop());
+        QVERIFY(!feedback.mark.isEmpty());
+        // Painted: the mark's colour stands in the gap.
+        QCOMPARE(viewport->grab().toImage().pixelColor(feedback.mark.center()),
+            grid->palette().color(QPalette::Highlight));
+
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, inTheBox);
+        QVERIFY(grid->dragFeedback().image.isNull());
+        QCOMPARE(view->groupedColumns(), std::vector<int> {column(Field::Lingua)});
+    }
+
     void doubleClickOnABookDoesNothing()
     {
         const QPoint secondBook(100, grid->rowTop(1) + 5);
@@ -300,6 +335,36 @@ private slots:
             = grid->gridGeometry().cellRect(column(Field::Autore), grid->rowTop(row), 0);
         hover(author.center());
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    void headersLineUpWithTheCellsBelowThem_data()
+    {
+        QTest::addColumn<int>("groupings");
+        QTest::newRow("not grouped") << 0;
+        QTest::newRow("grouped once") << 1;
+        QTest::newRow("grouped twice") << 2;
+    }
+
+    void headersLineUpWithTheCellsBelowThem()
+    {
+        QFETCH(int, groupings);
+        const Field groupedBy[] = {Field::Lingua, Field::Autore};
+        for (int k = 0; k < groupings; ++k)
+            view->groupBy(column(groupedBy[k]));
+        view->expandAll();
+        int book = 0;
+        while (view->row(book).kind != BandedTableView::Row::Kind::Data)
+            ++book;
+        const GridGeometry geometry = grid->gridGeometry();
+        for (const GridColumn& c : view->layout().columns()) {
+            const int index = view->layout().columnOf(c.field);
+            if (view->layout().isGrouped(index))
+                continue;
+            const QRect header = geometry.columnHeaderRect(index);
+            const QRect cell = geometry.cellRect(index, grid->rowTop(book), view->row(book).level);
+            QCOMPARE(header.left(), cell.left());
+            QCOMPARE(header.width(), cell.width());
+        }
     }
 
     // The focused row is highlighted only while the grid has the focus.
