@@ -1,6 +1,7 @@
 #include "tomstart.h"
 
 #include "application.h"
+#include "busyprogress.h"
 #include "cellstyle.h"
 #include "ffmain.h"
 #include "programlock.h"
@@ -38,8 +39,16 @@ bool TomarioProgram::start()
     dm.executablePath = m_options.executablePath;
     dm.settings = m_options.settings;
     dm.report = m_options.report;
+    // A large catalogue takes a while to load: the user sees it is loading.
+    auto loading = std::make_shared<BusyProgress>(
+        QStringLiteral("Caricamento del catalogo..."), nullptr, Application::title());
+    dm.loadProgress = [weak = std::weak_ptr(loading)](int percent) {
+        if (const auto progress = weak.lock())
+            progress->setPercent(percent);
+    };
     m_dm1 = std::make_unique<TDM1>(std::move(dm));
     m_dm1->DataModuleCreate();
+    loading.reset();
 
     m_ffmain = std::make_unique<TFFMAIN>(*m_dm1);
     // The entry dialog and the report form stay hidden; the main window's

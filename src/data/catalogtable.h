@@ -3,6 +3,7 @@
 #include "bookrecord.h"
 #include "collation.h"
 #include "fields.h"
+#include "progress.h"
 #include "regionalsettings.h"
 #include "rowstorage.h"
 
@@ -124,11 +125,12 @@ public:
     // Returns, for a file read without an error but not whole, a message for
     // the user that says what was left unread (the text after a NUL byte, a
     // column with values that names no field, a header without "titolo") or
-    // that the header was read leniently; otherwise the empty text.
-    QString LoadDataFile(const QString& path);
+    // that the header was read leniently; otherwise the empty text. The
+    // report is told how far the load has gone.
+    QString LoadDataFile(const QString& path, const ProgressReport& report = {});
     void SaveDataFile(const QString& path);
     // The load without the file: the bytes of a data file.
-    QString loadFromBytes(QByteArray bytes);
+    QString loadFromBytes(QByteArray bytes, const ProgressReport& report = {});
     QByteArray saveToBytes();
 
     // --- Notifications to the views

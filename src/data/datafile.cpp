@@ -48,6 +48,9 @@ public:
         return true;
     }
 
+    // The bytes read so far.
+    qsizetype position(QByteArrayView text) const { return m_p - text.data(); }
+
 private:
     const char* find(char c) const
     {
@@ -176,8 +179,9 @@ private:
 class DataFileLoader
 {
 public:
-    explicit DataFileLoader(CatalogueTable& table)
+    DataFileLoader(CatalogueTable& table, const ProgressReport& report)
         : m_table(table)
+        , m_report(report)
     { }
 
     // Returns what was left unread, as a message for the user.
@@ -206,8 +210,12 @@ public:
         try {
             readHeader(header);
             QByteArrayView line;
-            while (lines.next(line))
+            const ProgressStage progress(m_report, 0, 80);
+            for (int n = 1; lines.next(line); ++n) {
                 readRow(line);
+                if (n % 16384 == 0)
+                    progress(lines.position(text), text.size());
+            }
         } catch (...) {
             finish();
             throw;
@@ -385,13 +393,18 @@ private:
     // current, and one notification to the views.
     void finish()
     {
+        if (m_report)
+            m_report(80);
         m_table.sortRows();
+        if (m_report)
+            m_report(100);
         m_table.m_atEnd = m_table.m_order.empty();
         m_table.setCurrent(m_table.m_order.empty() ? -1 : 0);
         m_table.enableNotifications();
     }
 
     CatalogueTable& m_table;
+    const ProgressReport& m_report;
     std::vector<std::optional<Field>> m_columns;
     // The header's names as written, and whether a column whose name is no
     // field held a value.
@@ -402,12 +415,12 @@ private:
     QStringList m_unread;
 };
 
-QString CatalogueTable::loadFromBytes(QByteArray bytes)
+QString CatalogueTable::loadFromBytes(QByteArray bytes, const ProgressReport& report)
 {
-    return DataFileLoader(*this).load(bytes);
+    return DataFileLoader(*this, report).load(bytes);
 }
 
-QString CatalogueTable::LoadDataFile(const QString& path)
+QString CatalogueTable::LoadDataFile(const QString& path, const ProgressReport& report)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -418,7 +431,7 @@ QString CatalogueTable::LoadDataFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Stream read error"));
     file.close();
-    return loadFromBytes(std::move(bytes));
+    return loadFromBytes(std::move(bytes), report);
 }
 
 // Writes the table in the data file's form: the header line, then a line of

@@ -44,7 +44,8 @@ void TDM1::DataModuleCreate()
         return;
     try {
         // A file read without an error but not whole is kept as a stopped one.
-        if (const QString unread = ScadData.LoadDataFile(path); !unread.isEmpty())
+        if (const QString unread = ScadData.LoadDataFile(path, m_options.loadProgress);
+            !unread.isEmpty())
             keepFileAfterLoad(unread);
     } catch (const std::exception& error) {
         const auto* own = dynamic_cast<const Error*>(&error);

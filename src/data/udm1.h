@@ -39,6 +39,8 @@ public:
         // Where an emergency copy of the catalogue goes; empty for the user's
         // application data folder.
         QString emergencyDir;
+        // Told how far the load of the data file has gone.
+        ProgressReport loadProgress;
     };
 
     explicit TDM1(Options options, QObject* parent = nullptr);

@@ -173,6 +173,22 @@ TEST_F(DataFileTest, EqualTitlesKeepTheirFileOrder)
     EXPECT_EQ(table.currentPosition(), 0);
 }
 
+// A large file tells how far its load has gone, in steps that only grow,
+// until it is done.
+TEST_F(DataFileTest, ALoadTellsHowFarItHasGone)
+{
+    QByteArray bytes = header;
+    for (int i = 0; i < 100000; ++i)
+        bytes += "A" + QByteArray::number(i) + "\tTitolo " + QByteArray::number(99999 - i) + "\r\n";
+    std::vector<int> told;
+    EXPECT_EQ(table.loadFromBytes(bytes, [&](int percent) { told.push_back(percent); }), QString());
+    EXPECT_EQ(table.recordCount(), 100000);
+    ASSERT_GE(told.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GE(told.front(), 0);
+    EXPECT_EQ(told.back(), 100);
+}
+
 TEST_F(DataFileTest, FileWithoutLinesLeavesTheTableAlone)
 {
     addBook(QStringLiteral("KEPT"));
