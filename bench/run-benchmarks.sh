@@ -57,8 +57,14 @@ cmp -s "$out/tomario-save.dat" "$out/tomario-save-2.dat" && echo "saved file loa
 measure "TOMARIO load of its own (sorted) file" "$build/bench/data/tomario_load_tool" "$out/tomario-save.dat"
 
 echo "== Benchmarks"
+# The end-to-end benchmarks drive the real windows on the same catalogue.
+export TOMARIO_BENCH_FILE=$file
 for program in "$build"/bench/*/bench_*; do
     [[ -f "$program" && -x "$program" ]] || continue
     echo "-- $(basename "$program")"
-    "$program" --benchmark_counters_tabular=true
+    "$program" --benchmark_counters_tabular=true \
+        --benchmark_out="$out/$(basename "$program").json" --benchmark_out_format=json
 done
+
+echo "== What the user waits for, against the targets (medians)"
+python3 "$root/bench/user-targets.py" "$out/bench_user.json" "$out/summary.txt"

@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Sets the medians of bench_user beside their targets.
+
+Usage: bench/user-targets.py BENCH_USER_JSON SUMMARY_TXT
+The summary holds the yardsticks' medians of the same run ("label|seconds|MiB").
+"""
+import json
+import sys
+
+# (benchmark, size, target in ms, what the user does); None: see below.
+TARGETS = [
+    ("BM_InsertKeyConfirmsABook", 1000000, 30, '"Inserisci": Insert key to the next empty book'),
+    ("BM_EsciReturnsToTheRememberedBook", 1000000, 30, '"Esci" and the return to the remembered book'),
+    ("BM_ModificaMovesABookToTheOtherEnd", 1000000, 30, '"Modifica" moving a book to the other end'),
+    ("BM_TitoloClickedFirstTime", 1000000, 1500, '"Titolo" clicked, first sort by a text'),
+    ("BM_TitoloClickedAgain", 1000000, 300, '"Titolo" clicked again'),
+    ("BM_AutoreClickedFirstTime", 1000000, 1500, '"Autore" clicked, first sort by a text'),
+    ("BM_AutoreClickedAgain", 1000000, 300, '"Autore" clicked again'),
+    ("BM_CtrlEnd", 1000000, 20, "Ctrl+End"),
+    ("BM_CtrlHome", 1000000, 20, "Ctrl+Home"),
+    ("BM_PageDownAtTheBottom", 1000000, 20, "Page Down at the bottom"),
+    ("BM_DeleteKey", 1000000, 20, "Delete key"),
+    ("BM_LinguaDraggedIntoTheGroupByBox", 1000000, 400, '"Lingua" dragged into the group-by box'),
+    ("BM_GroupExpandedOrCollapsed", 1000000, 20, "a group expanded or collapsed"),
+    ("BM_AutoreDropDownOpened", 1000000, 500, '"Autore" drop-down opened'),
+    ("BM_TitoloDropDownOpenedFirstTime", 1000000, 1500, '"Titolo" drop-down opened, first time'),
+    ("BM_AutoreValuePicked", 1000000, 300, "a value picked, focused book at the far end"),
+    ("BM_TuttiPicked", 1000000, 300, '"(Tutti)" picked, focused book at the far end'),
+    ("BM_StampaTotale", 1000000, 150, '"Stampa TOTALE": page 1 shown'),
+    ("BM_StampaHtmlGroupedCollapsed", 100000, 1500, '"Stampa HTML (selezione)", grouped, collapsed'),
+    ("BM_StampaHtmlGroupedCollapsed", 1000000, 15000, '"Stampa HTML (selezione)", grouped, collapsed'),
+]
+
+
+def medians(path):
+    with open(path) as f:
+        data = json.load(f)
+    found = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        name, size = b["run_name"].split("/")[:2]
+        found[(name, int(size))] = b
+    return found
+
+
+def yardsticks(path):
+    seconds = {}
+    with open(path) as f:
+        for line in f:
+            parts = line.strip().split("|")
+            if len(parts) == 3:
+                seconds[parts[0]] = float(parts[1])
+    return seconds
+
+
+def row(what, size, value, target, unit):
+    verdict = "ok" if value <= target else "MISSED"
+    print(f"{what:<52} {size:>9} {value:>10.1f} {unit} {target:>8} {unit}  {verdict}")
+
+
+def main():
+    found = medians(sys.argv[1])
+    ref = yardsticks(sys.argv[2]) if len(sys.argv) > 2 else {}
+    print(f"{'what the user does':<52} {'books':>9} {'median':>13} {'target':>11}")
+    for name, size, target, what in TARGETS:
+        b = found.get((name, size))
+        if b:
+            row(what, size, b["real_time"], target, "ms")
+    for size in (100000, 1000000):
+        b = found.get(("BM_StampaTotale", size))
+        if b and b.get("pages_per_s"):
+            rate = b["pages_per_s"]
+            verdict = "ok" if rate >= 2000 else "MISSED"
+            what = '"Stampa TOTALE": pages made a second'
+            print(f"{what:<52} {size:>9} {rate:>10.0f}    {'>= 2000':>11}     {verdict}")
+    b = found.get(("BM_StartUpAndExit", 1000000))
+    icukey = ref.get("ref_load icukey (yardstick)")
+    save = ref.get("ref_load save (yardstick)")
+    if b and icukey:
+        limit = 1.3 * icukey * 1000
+        row(f"start-up until the window takes keys (1.3 x icukey {icukey:.2f} s)", 1000000,
+            b["real_time"], round(limit), "ms")
+    if b and save and b.get("exit_s"):
+        limit = 1.3 * save * 1000
+        row(f"exit with the shutdown save (1.3 x save {save:.2f} s)", 1000000,
+            b["exit_s"] * 1000, round(limit), "ms")
+
+
+if __name__ == "__main__":
+    main()
