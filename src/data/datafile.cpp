@@ -307,7 +307,19 @@ void CatalogueTable::loadFromBytes(QByteArray bytes)
     DataFileLoader(*this).load(bytes);
 }
 
-void CatalogueTable::LoadDataFile(const QString& path)
+int CatalogueTable::rowCountOf(QByteArrayView bytes)
+{
+    if (const void* nul = std::memchr(bytes.data(), 0, std::size_t(bytes.size())))
+        bytes = bytes.first(static_cast<const char*>(nul) - bytes.data());
+    LineReader lines(bytes);
+    QByteArrayView line;
+    int count = -1;
+    while (lines.next(line))
+        ++count;
+    return std::max(count, 0);
+}
+
+void CatalogueTable::LoadDataFile(const QString& path, const FileBytes& read)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -318,6 +330,8 @@ void CatalogueTable::LoadDataFile(const QString& path)
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Stream read error"));
     file.close();
+    if (read)
+        read({bytes});
     loadFromBytes(std::move(bytes));
 }
 
@@ -435,10 +449,13 @@ QByteArray CatalogueTable::saveToBytes()
     return bytes;
 }
 
-void CatalogueTable::SaveDataFile(const QString& path)
+void CatalogueTable::SaveDataFile(const QString& path, const FileBytes& written)
 {
     if (!isOpen())
         return;
     checkBrowseMode();
-    writeFileAtomically(path, DataFileWriter(*this).parts());
+    const std::vector<QByteArray> parts = DataFileWriter(*this).parts();
+    writeFileAtomically(path, parts);
+    if (written)
+        written(parts);
 }
