@@ -51,3 +51,11 @@ void Application::showMessage(const QString& text)
     QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok);
     box.exec();
 }
+
+bool Application::askQuestion(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

@@ -24,4 +24,7 @@ public:
     static void showErrorBox(const QString& message);
     // A plain message box: the text, an OK button, no icon, the title.
     static void showMessage(const QString& text);
+    // A question with Yes and No, a question icon and the title; true for Yes.
+    // Esc answers No.
+    static bool askQuestion(const QString& text);
 };
