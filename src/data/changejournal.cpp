@@ -7,19 +7,57 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
-PendingIdentity identityInBackground(std::vector<QByteArray> parts)
+#include <mutex>
+#include <thread>
+
+struct PendingIdentity::Work
 {
-    return std::async(std::launch::async, [parts = std::move(parts)] {
-        return DataFileIdentity::ofParts(parts);
-    }).share();
+    std::vector<QByteArray> parts;
+    std::once_flag once;
+    DataFileIdentity identity;
+    std::mutex starting;
+    std::thread worker;
+
+    void run()
+    {
+        std::call_once(once, [this] {
+            identity = DataFileIdentity::ofParts(parts);
+            parts = {};
+        });
+    }
+    ~Work()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+PendingIdentity::PendingIdentity(DataFileIdentity known)
+    : m_work(std::make_shared<Work>())
+{
+    m_work->identity = std::move(known);
+    std::call_once(m_work->once, [] {});
 }
 
-PendingIdentity knownIdentity(DataFileIdentity identity)
+PendingIdentity::PendingIdentity(std::vector<QByteArray> parts)
+    : m_work(std::make_shared<Work>())
 {
-    std::promise<DataFileIdentity> known;
-    known.set_value(std::move(identity));
-    return known.get_future().share();
+    m_work->parts = std::move(parts);
+}
+
+const DataFileIdentity& PendingIdentity::get() const
+{
+    m_work->run();
+    return m_work->identity;
+}
+
+void PendingIdentity::workOutInBackground() const
+{
+    const std::lock_guard<std::mutex> lock(m_work->starting);
+    if (!m_work->worker.joinable())
+        m_work->worker = std::thread([work = m_work.get()] { work->run(); });
 }
 
 // --- Row numbers
@@ -83,8 +121,11 @@ QString ChangeJournal::start(const QString& path, PendingIdentity loaded)
     m_ownsFile = false;
     m_state = State::Ready;
     const QFileInfo found(m_path);
-    if (!found.exists() && !found.isSymLink())
+    if (!found.exists() && !found.isSymLink()) {
+        // Ready before the first change, without slowing the start-up.
+        QTimer::singleShot(0, this, [identity = m_identity] { identity.workOutInBackground(); });
         return {};
+    }
 
     QFile file(m_path);
     QByteArray bytes;
@@ -240,6 +281,7 @@ void ChangeJournal::restart(PendingIdentity saved)
         QFile::remove(m_path);
     m_ownsFile = false;
     m_identity = std::move(saved);
+    m_identity.workOutInBackground();
     m_numbers.renumber(m_table);
     m_sequence = 0;
     // A journal of another session that could not be moved aside is never

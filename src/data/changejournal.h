@@ -8,17 +8,30 @@
 #include <QString>
 
 #include <functional>
-#include <future>
+#include <memory>
 #include <vector>
 
 class CatalogueTable;
 class RegionalSettings;
 
-// The identity of a data file, worked out in a thread of its own while the
-// program goes on; asking for it waits until it is known.
-using PendingIdentity = std::shared_future<DataFileIdentity>;
-PendingIdentity identityInBackground(std::vector<QByteArray> parts);
-PendingIdentity knownIdentity(DataFileIdentity identity);
+// The identity of the bytes of a data file, worked out when it is first asked
+// for, or before in a thread of its own: digesting a large file takes a
+// moment, which the start-up need not wait for. Copies share the work; the
+// bytes are let go once digested.
+class PendingIdentity
+{
+public:
+    explicit PendingIdentity(DataFileIdentity known = DataFileIdentity::absent());
+    explicit PendingIdentity(std::vector<QByteArray> parts);
+
+    const DataFileIdentity& get() const;
+    // Starts the work in a thread of its own, if it is not done or started.
+    void workOutInBackground() const;
+
+private:
+    struct Work;
+    std::shared_ptr<Work> m_work;
+};
 
 // The numbers by which the journal names rows: the record numbers the rows
 // get when the journal's data file is loaded again. Right after a load they
@@ -64,7 +77,8 @@ public:
     // After the data file has been loaded, with the identity of what was
     // loaded: replays the journal at path if it belongs to that file, or
     // moves it aside if not, and goes on journaling there. Returns what the
-    // user is to be told, or nothing. Never throws.
+    // user is to be told, or nothing. Never throws. Without a journal the
+    // identity is worked out once the program is idle.
     QString start(const QString& path, PendingIdentity loaded);
     // After the catalogue was saved: the journal starts afresh over the file
     // written. The history of the session stays.

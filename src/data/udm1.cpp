@@ -55,15 +55,20 @@ void TDM1::DataModuleCreate()
 }
 
 // Loads the data file if there is one; returns the identity of what was read.
+// A journal there is checked against it right after the load, so then it is
+// worked out while the file loads.
 PendingIdentity TDM1::loadDataFile()
 {
     const QString path = dataFilePath();
     if (!QFileInfo::exists(path))
-        return knownIdentity(DataFileIdentity::absent());
-    PendingIdentity loaded = knownIdentity(DataFileIdentity::unreadable());
+        return PendingIdentity(DataFileIdentity::absent());
+    PendingIdentity loaded(DataFileIdentity::unreadable());
+    const bool journalFound = QFileInfo::exists(journalPath());
     try {
-        ScadData.LoadDataFile(path, [&loaded](const std::vector<QByteArray>& bytes) {
-            loaded = identityInBackground(bytes);
+        ScadData.LoadDataFile(path, [&](const std::vector<QByteArray>& bytes) {
+            loaded = PendingIdentity(bytes);
+            if (journalFound)
+                loaded.workOutInBackground();
         });
     } catch (const std::exception& error) {
         const auto* own = dynamic_cast<const Error*>(&error);
@@ -120,7 +125,7 @@ void TDM1::saveNow()
     std::vector<QByteArray> written;
     ScadData.SaveDataFile(
         dataFilePath(), [&written](const std::vector<QByteArray>& parts) { written = parts; });
-    m_journal.restart(identityInBackground(std::move(written)));
+    m_journal.restart(PendingIdentity(std::move(written)));
 }
 
 void TDM1::ScadDataAfterInsert()

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <sys/mount.h>
 
 using TestEnvironment::readFile;
@@ -318,6 +319,75 @@ TEST_F(ChangeJournalTest, UnreadableJournalIsNeverLost)
         EXPECT_EQ(readFile(dir.filePath(aside[0]) + QStringLiteral("/dentro")), "qualcosa");
         EXPECT_EQ(module->ScadData.recordCount(), 3);
     }
+}
+
+// Whatever a journal holds, the start goes on, and the journal's bytes stay
+// in the folder: as the journal itself, as a copy of it kept aside, or moved
+// aside whole.
+TEST_F(ChangeJournalTest, DamagedJournalsNeverStopTheStartAndAreNeverLost)
+{
+    writeFile(dataFile(), catalogue);
+    {
+        const auto session = start();
+        typicalSession(*session);
+    }
+    const QByteArray journal = readFile(journalFile());
+    std::mt19937 random(13);
+    for (int run = 0; run < 150; ++run) {
+        SCOPED_TRACE(run);
+        QByteArray damaged = journal;
+        for (unsigned changes = 1 + random() % 3; changes > 0; --changes) {
+            const auto at = qsizetype(random() % unsigned(damaged.size()));
+            switch (random() % 3) {
+            case 0:
+                damaged[at] = char(damaged[at] ^ char(1u << (random() % 8)));
+                break;
+            case 1:
+                damaged.truncate(at);
+                break;
+            default:
+                damaged.insert(at, char(random()));
+                break;
+            }
+            if (damaged.isEmpty())
+                damaged = "x";
+        }
+        const QString programDir = dir.filePath(QStringLiteral("run-%1").arg(run));
+        QDir().mkpath(programDir);
+        writeFile(programDir + QStringLiteral("/Librdata.dat"), catalogue);
+        writeFile(programDir + QStringLiteral("/Librdata.journal"), damaged);
+        reports.clear();
+        const auto module = start(programDir);
+        bool kept = false;
+        for (const QString& name : QDir(programDir).entryList(QDir::Files))
+            kept = kept || readFile(programDir + u'/' + name) == damaged;
+        EXPECT_TRUE(kept);
+        EXPECT_LE(reports.size(), 1);
+        add(*module, QStringLiteral("ANCORA"));
+    }
+}
+
+// A record that is sound but does not fit the table (it names a row that
+// does not exist) ends the replay; the journal is kept aside.
+TEST_F(ChangeJournalTest, RecordThatDoesNotFitEndsTheReplay)
+{
+    writeFile(dataFile(), catalogue);
+    JournalRecord fitting {1, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 2, {}, {}}};
+    JournalRecord stray {2, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 99, {}, {}}};
+    const JournalHeader header {fixedSecond(), DataFileIdentity::ofParts({catalogue}),
+        ChangeJournal::settingsText(RegionalSettings::italian())};
+    const QByteArray bytes = JournalFormat::encodeHeader(header)
+        + JournalFormat::encodeRecord(fitting) + JournalFormat::encodeRecord(stray);
+    writeFile(journalFile(), bytes);
+    const auto module = start();
+    EXPECT_EQ(module->ScadData.recordCount(), 2);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Recuperata 1 modifica della sessione")));
+    const QString kept = dir.filePath(QStringLiteral("Librdata-20050412-183005.journal"));
+    EXPECT_TRUE(reports[0].contains(kept));
+    EXPECT_EQ(readFile(kept), bytes);
+    EXPECT_EQ(readFile(journalFile()).size(),
+        JournalFormat::encodeHeader(header).size() + JournalFormat::encodeRecord(fitting).size());
 }
 
 // Undo and redo are changes like any other: after a crash the replay ends in
