@@ -228,11 +228,12 @@ void TDM1::offerEmergencyCopy()
                                  systemErrorText(copy.errorString())));
         return;
     }
+    const int books = CatalogueTable::rowCountOf(bytes);
     const QString question
-        = QStringLiteral("Ripristinare la copia di emergenza del %1 con %2 libri?")
+        = QStringLiteral("Ripristinare la copia di emergenza del %1 con %2?")
               .arg(ChangeJournal::whenText(
-                  ScadData.regionalSettings(), newest.lastModified().toSecsSinceEpoch()))
-              .arg(CatalogueTable::rowCountOf(bytes));
+                       ScadData.regionalSettings(), newest.lastModified().toSecsSinceEpoch()),
+                  books == 1 ? QStringLiteral("1 libro") : QStringLiteral("%1 libri").arg(books));
     if (!m_options.ask(question))
         return;
     try {
