@@ -20,10 +20,14 @@ void writeFileAtomically(const QString& path, QByteArrayView bytes)
 void writeFileAtomically(const QString& path, const std::vector<QByteArray>& parts)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, every write reaches the system at once and its failure is
+    // seen here: bytes left in a buffer are written by commit(), which takes
+    // a failure there (a full disk) for success and renames a file cut short
+    // over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(cannotCreateFileMessage(path, file.errorString()));
     for (const QByteArray& part : parts) {
-        if (file.write(part) != part.size()) {
+        if (file.write(part) != part.size() || !file.flush()) {
             file.cancelWriting();
             throw Error(QStringLiteral("Stream write error"));
         }

@@ -529,7 +529,13 @@ TEST_F(ChangeJournalTest, EmergencyCopiesOfOtherCataloguesAreNotOffered)
 // The data folder on a small file system of its own, the emergency folder on
 // it too: when the disk is full at the end, the save and the emergency copy
 // fail, the journal stays, and the next start with room again loses nothing.
-TEST_F(ChangeJournalTest, DiskFullAtTheEndLosesNothing)
+// A catalogue small enough to be written in one go is the case where a full
+// disk was once taken for a save that succeeded.
+class DiskFullTest : public ChangeJournalTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(DiskFullTest, AtTheEndLosesNothing)
 {
     QTemporaryDir mountPoint;
     if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=256k")
@@ -545,7 +551,7 @@ TEST_F(ChangeJournalTest, DiskFullAtTheEndLosesNothing)
     const QString programDir = mountPoint.path();
     const QString data = programDir + QStringLiteral("/Librdata.dat");
     QByteArray big = header;
-    for (int i = 0; i < 600; ++i)
+    for (int i = 0; i < GetParam(); ++i)
         big += "C" + QByteArray::number(i) + "\tLIBRO NUMERO " + QByteArray::number(i)
             + "\tAUTORE\tEDITORE\tARGOMENTO\t01/01/1990\t\t100\tITALIANO\tCARTACEO\t10,00\t"
               "0,00\t\t900101120000\r\n";
@@ -586,3 +592,5 @@ TEST_F(ChangeJournalTest, DiskFullAtTheEndLosesNothing)
     EXPECT_TRUE(readFile(data) == expected);
     EXPECT_FALSE(QFile::exists(programDir + QStringLiteral("/Librdata.journal")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Books, DiskFullTest, ::testing::Values(10, 600));
