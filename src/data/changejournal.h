@@ -98,6 +98,8 @@ public:
     QString path() const { return m_path; }
     // Whether changes reach the journal file.
     bool isRecording() const { return m_state == State::Ready || m_state == State::Open; }
+    // Whether the journal file holds every change of the session not saved.
+    bool keepsChanges() const { return m_state == State::Open; }
 
     // The regional settings as the journal's header keeps them.
     static QString settingsText(const RegionalSettings& settings);

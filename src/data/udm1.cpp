@@ -198,9 +198,15 @@ void TDM1::saveEmergencyCopy()
                                         "\"%1\"")
                              .arg(QDir::toNativeSeparators(path)));
     } catch (const Error& error) {
-        m_options.report(QStringLiteral("Non e' stato possibile salvare il catalogo neanche in "
-                                        "una copia di emergenza: %1")
-                             .arg(withFullStop(error.message())));
+        QString message = QStringLiteral("Non e' stato possibile salvare il catalogo neanche in "
+                                         "una copia di emergenza: %1")
+                              .arg(withFullStop(error.message()));
+        if (m_journal.keepsChanges()) {
+            message += QStringLiteral("\n\nLe modifiche di questa sessione restano nel registro "
+                                      "\"%1\" e saranno recuperate al prossimo avvio.")
+                           .arg(QDir::toNativeSeparators(m_journal.path()));
+        }
+        m_options.report(message);
     }
 }
 

@@ -577,6 +577,10 @@ TEST_P(DiskFullTest, AtTheEndLosesNothing)
         ASSERT_GE(reports.size(), 2);
         EXPECT_TRUE(reports.last().startsWith(
             QStringLiteral("Non e' stato possibile salvare il catalogo neanche in una copia")));
+        EXPECT_TRUE(reports.last().endsWith(
+            QStringLiteral("Le modifiche di questa sessione restano nel registro \"%1\" e "
+                           "saranno recuperate al prossimo avvio.")
+                .arg(programDir + QStringLiteral("/Librdata.journal"))));
     }
     EXPECT_TRUE(readFile(data) == big);
     ASSERT_TRUE(QFile::exists(programDir + QStringLiteral("/Librdata.journal")));
