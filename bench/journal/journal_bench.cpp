@@ -198,28 +198,40 @@ void BM_StartUpWithoutJournal(benchmark::State& state)
     std::vector<double> before;
     std::vector<double> now;
     std::vector<double> identity;
-    for (auto _ : state) {
+    auto startBefore = [&] {
         QElapsedTimer timer;
-        {
-            timer.start();
-            auto dm = std::make_unique<TDM1>(optionsFor(f));
-            dm->ProgramDir = programDirOf(f.path(QStringLiteral("Tomario")));
-            dm->ScadData.open();
-            dm->ScadData.LoadDataFile(dm->dataFilePath());
-            before.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        auto dm = std::make_unique<TDM1>(optionsFor(f));
+        dm->ProgramDir = programDirOf(f.path(QStringLiteral("Tomario")));
+        dm->ScadData.open();
+        dm->ScadData.LoadDataFile(dm->dataFilePath());
+        before.push_back(double(timer.nsecsElapsed()) / 1e6);
+    };
+    auto startNow = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        auto dm = std::make_unique<TDM1>(optionsFor(f));
+        dm->DataModuleCreate();
+        now.push_back(double(timer.nsecsElapsed()) / 1e6);
+        timer.start();
+        dm->ScadData.append();
+        dm->ScadData.setText(Field::Titolo, QStringLiteral("UNO"));
+        dm->ScadData.post();
+        identity.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QFile::remove(f.path(JournalFileName));
+    };
+    // Each goes first in every other turn, so that neither always meets the
+    // memory the other has just let go.
+    bool beforeFirst = true;
+    for (auto _ : state) {
+        if (beforeFirst) {
+            startBefore();
+            startNow();
+        } else {
+            startNow();
+            startBefore();
         }
-        {
-            timer.start();
-            auto dm = std::make_unique<TDM1>(optionsFor(f));
-            dm->DataModuleCreate();
-            now.push_back(double(timer.nsecsElapsed()) / 1e6);
-            timer.start();
-            dm->ScadData.append();
-            dm->ScadData.setText(Field::Titolo, QStringLiteral("UNO"));
-            dm->ScadData.post();
-            identity.push_back(double(timer.nsecsElapsed()) / 1e6);
-            QFile::remove(f.path(JournalFileName));
-        }
+        beforeFirst = !beforeFirst;
     }
     state.counters["before_ms"] = percentile(before, 0.5);
     state.counters["now_ms"] = percentile(now, 0.5);
@@ -229,7 +241,7 @@ void BM_StartUpWithoutJournal(benchmark::State& state)
 BENCHMARK(BM_StartUpWithoutJournal)
     ->Arg(100000)
     ->Arg(1000000)
-    ->Iterations(7)
+    ->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 struct PendingIdentity::Work
@@ -56,8 +57,13 @@ const DataFileIdentity& PendingIdentity::get() const
 void PendingIdentity::workOutInBackground() const
 {
     const std::lock_guard<std::mutex> lock(m_work->starting);
-    if (!m_work->worker.joinable())
+    if (m_work->worker.joinable())
+        return;
+    try {
         m_work->worker = std::thread([work = m_work.get()] { work->run(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the work is done when the identity is asked for.
+    }
 }
 
 // --- Row numbers
