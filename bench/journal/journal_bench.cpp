@@ -6,6 +6,7 @@
 #include "cataloguegenerator.h"
 #include "udm1.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,9 +35,10 @@ Folder& folder(int count)
     static std::map<int, Folder> made;
     Folder& f = made[count];
     if (!f.dir) {
-        // Beside the benchmark, on the disk the catalogue would be on.
-        f.dir = std::make_unique<QTemporaryDir>(
-            QDir::current().filePath(QStringLiteral("journal-XXXXXX")));
+        // Beside the benchmark, on a disk (the system's temporary folder may
+        // be in memory, where syncing costs nothing).
+        f.dir = std::make_unique<QTemporaryDir>(QDir(QCoreApplication::applicationDirPath())
+                                                    .filePath(QStringLiteral("journal-XXXXXX")));
         f.file = CatalogueGenerator::dataFile(count);
         QFile out(f.path(DataFileName));
         out.open(QIODevice::WriteOnly);
