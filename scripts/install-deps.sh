@@ -9,7 +9,7 @@ build_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
 )
-test_packages=(poppler-utils chromium)
+test_packages=(poppler-utils chromium xvfb xdotool)
 bench_packages=(python3 sqlite3 time)
 fuzz_packages=(clang libclang-rt-14-dev)
 

@@ -30,4 +30,8 @@ public:
     // Makes a message box wide enough for its caption: the window system cuts
     // a caption that does not fit beside the title bar's icon and buttons.
     static void fitCaption(QMessageBox& box);
+
+    // A question with Yes and No, a question icon and the title; true for Yes.
+    // Esc answers No.
+    static bool askQuestion(const QString& text);
 };

@@ -4,6 +4,7 @@
 #include "bandedgrid.h"
 #include "bandedtableview.h"
 #include "busyprogress.h"
+#include "changejournal.h"
 #include "error.h"
 #include "htmllisting.h"
 #include "linklabel.h"
@@ -23,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 // The pictures of the program live in the application library; they are
@@ -94,9 +96,32 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     setTabOrder(BBModifica, BBCancella);
     setTabOrder(BBCancella, BBStampa);
     setTabOrder(BBStampa, BBEsci);
+    makeShortcuts();
 }
 
 TFFMAIN::~TFFMAIN() = default;
+
+void TFFMAIN::makeShortcuts()
+{
+    auto command = [this](const char* name, const QList<QKeySequence>& keys) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcuts(keys);
+        addAction(action);
+        return action;
+    };
+    SalvaOra = command("SalvaOra", {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    Annulla = command("Annulla", {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    Ripeti = command("Ripeti",
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(SalvaOra, &QAction::triggered, this, &TFFMAIN::SalvaOraClick);
+    connect(Annulla, &QAction::triggered, this, &TFFMAIN::AnnullaClick);
+    connect(Ripeti, &QAction::triggered, this, &TFFMAIN::RipetiClick);
+    // The status line tells what a deletion, an undo or a redo did.
+    statusBar()->setObjectName(QStringLiteral("StatusLine"));
+    statusBar()->setSizeGripEnabled(false);
+    connect(&m_dm.journal(), &ChangeJournal::changeMade, this, &TFFMAIN::tellChange);
+}
 
 QString TFFMAIN::webAddress()
 {
@@ -349,6 +374,83 @@ void TFFMAIN::StampaHTMLselezione1Click()
         return;
     }
     ShellOpen(HtmlListFileName, QString(), m_dm.ProgramDir, 5);
+}
+
+void TFFMAIN::SalvaOraClick()
+{
+    try {
+        m_dm.saveNow();
+    } catch (const Error& error) {
+        Application::showErrorBox(error.message());
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("Catalogo salvato."));
+}
+
+void TFFMAIN::AnnullaClick()
+{
+    if (!m_dm.journal().canUndo()) {
+        statusBar()->showMessage(QStringLiteral("Nessuna modifica da annullare."));
+        return;
+    }
+    try {
+        m_dm.journal().undo();
+    } catch (const Error& error) {
+        Application::showErrorBox(error.message());
+    }
+}
+
+void TFFMAIN::RipetiClick()
+{
+    if (!m_dm.journal().canRedo()) {
+        statusBar()->showMessage(QStringLiteral("Nessuna modifica da ripetere."));
+        return;
+    }
+    try {
+        m_dm.journal().redo();
+    } catch (const Error& error) {
+        Application::showErrorBox(error.message());
+    }
+}
+
+namespace {
+
+// "cancellazione di "TITOLO"" and the like, for the change as the user made it.
+QString changeText(TableChange::Kind kind, const QString& title)
+{
+    switch (kind) {
+    case TableChange::Kind::Insert:
+        return QStringLiteral("inserimento di \"%1\"").arg(title);
+    case TableChange::Kind::Delete:
+        return QStringLiteral("cancellazione di \"%1\"").arg(title);
+    case TableChange::Kind::Update:
+        break;
+    }
+    return QStringLiteral("modifica di \"%1\"").arg(title);
+}
+
+} // namespace
+
+void TFFMAIN::tellChange(const TableChange& change, ChangeOrigin origin)
+{
+    switch (origin) {
+    case ChangeOrigin::User:
+        if (change.kind == TableChange::Kind::Delete) {
+            statusBar()->showMessage(
+                QStringLiteral("Cancellato \"%1\". Ctrl+Z lo ripristina.").arg(change.title()));
+        } else {
+            statusBar()->clearMessage();
+        }
+        return;
+    case ChangeOrigin::Undo:
+        statusBar()->showMessage(QStringLiteral("Annullato: %1. Ctrl+Y per ripetere.")
+                                     .arg(changeText(change.inverse().kind, change.title())));
+        return;
+    case ChangeOrigin::Redo:
+        statusBar()->showMessage(
+            QStringLiteral("Ripetuto: %1.").arg(changeText(change.kind, change.title())));
+        return;
+    }
 }
 
 void TFFMAIN::closeEvent(QCloseEvent* event)

@@ -10,6 +10,8 @@ class QMenu;
 class QPushButton;
 class SplitButton;
 class TDM1;
+struct TableChange;
+enum class ChangeOrigin : unsigned char;
 class TFFQRSTSCAD;
 class TFMFSCAD;
 
@@ -34,6 +36,11 @@ public:
     QMenu* PopupMenu1;
     QAction* StampaTOTALE1;
     QAction* StampaHTMLselezione1;
+    // Ctrl+S saves now; Ctrl+Z takes back the last change, Ctrl+Y (or
+    // Ctrl+Shift+Z) makes it again.
+    QAction* SalvaOra;
+    QAction* Annulla;
+    QAction* Ripeti;
 
     // The address of the web link in the footer.
     static QString webAddress();
@@ -50,6 +57,9 @@ public slots:
     void BBEsciClick();
     void StampaTOTALE1Click();
     void StampaHTMLselezione1Click();
+    void SalvaOraClick();
+    void AnnullaClick();
+    void RipetiClick();
 
 signals:
     // The window has closed: the program ends.
@@ -67,6 +77,8 @@ private:
     QWidget* makeFooter();
     QPushButton* makeCommandButton(
         const char* name, const QString& caption, int top, QWidget* column);
+    void makeShortcuts();
+    void tellChange(const TableChange& change, ChangeOrigin origin);
 
     TDM1& m_dm;
     TFMFSCAD* m_entryForm = nullptr;

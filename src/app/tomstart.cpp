@@ -12,8 +12,13 @@
 TomarioProgram::TomarioProgram(Options options)
     : m_options(std::move(options))
 {
-    if (!m_options.report)
+    if (!m_options.report) {
         m_options.report = &Application::showErrorBox;
+        if (!m_options.inform)
+            m_options.inform = &Application::showMessage;
+        if (!m_options.ask)
+            m_options.ask = &Application::askQuestion;
+    }
 }
 
 TomarioProgram::~TomarioProgram()
@@ -39,6 +44,8 @@ bool TomarioProgram::start()
     dm.executablePath = m_options.executablePath;
     dm.settings = m_options.settings;
     dm.report = m_options.report;
+    dm.inform = m_options.inform;
+    dm.ask = m_options.ask;
     // A large catalogue takes a while to load: the user sees it is loading.
     auto loading = std::make_shared<BusyProgress>(
         QStringLiteral("Caricamento del catalogo..."), nullptr, Application::title());

@@ -51,11 +51,15 @@ void writeFileAtomically(
     const QString& path, const std::vector<QByteArray>& parts, const ProgressReport& report)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, every write reaches the system at once and its failure is
+    // seen here: bytes left in a buffer are written by commit(), which takes
+    // a failure there (a full disk) for success and renames a file cut short
+    // over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(cannotCreateFileMessage(path, file.errorString()));
     const ProgressStage progress(report, 0, 100);
     for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (file.write(parts[k]) != parts[k].size()) {
+        if (file.write(parts[k]) != parts[k].size() || !file.flush()) {
             file.cancelWriting();
             throw Error(QStringLiteral("Stream write error"));
         }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -189,21 +190,18 @@ int CatalogueTable::positionOf(RowId row) const
 {
     if (!contains(row))
         return -1;
-    const QByteArrayView title = storedText(row, titleSlot);
-    auto it = std::lower_bound(
-        m_order.begin(), m_order.end(), title, [this](RowId other, QByteArrayView t) {
-            return m_collation.compareBytes(storedText(other, titleSlot), t) < 0;
-        });
-    for (; it != m_order.end(); ++it) {
-        if (*it == row)
-            return int(it - m_order.begin());
-        if (m_collation.compareBytes(storedText(*it, titleSlot), title) != 0)
-            break;
-    }
+    const auto byTitle = [this](RowId a, RowId b) { return compareTitles(a, b); };
+    if (const std::optional<std::size_t> at = findRow(FlatOrder(m_order), row, byTitle))
+        return int(*at);
     // The order is kept by title; this is reached only if it was not.
     Q_ASSERT_X(false, "CatalogueTable::positionOf", "row out of title order");
     const auto found = std::find(m_order.begin(), m_order.end(), row);
     return found == m_order.end() ? -1 : int(found - m_order.begin());
+}
+
+int CatalogueTable::compareTitles(RowId a, RowId b) const
+{
+    return m_collation.compareBytes(storedText(a, titleSlot), storedText(b, titleSlot));
 }
 
 void CatalogueTable::first()
@@ -286,15 +284,24 @@ void CatalogueTable::edit()
 void CatalogueTable::post()
 {
     requireOpen();
-    if (m_state == State::Insert)
-        postInsert();
-    else if (m_state == State::Edit)
+    TableChange change;
+    if (m_state == State::Insert) {
+        change.kind = TableChange::Kind::Insert;
+        change.row = postInsert();
+    } else if (m_state == State::Edit) {
+        change.kind = TableChange::Kind::Update;
+        change.row = m_editedRow;
+        change.before = image(m_editedRow);
         postEdit();
-    else
+    } else {
         return;
+    }
+    change.after = image(change.row);
     m_modified = false;
     m_editedRow = NoRow;
     setState(State::Browse);
+    if (change.before != change.after || change.kind == TableChange::Kind::Insert)
+        emit changeStored(change);
 }
 
 // Keeps the pending row as a new stored row, not yet in the order.
@@ -316,15 +323,17 @@ void CatalogueTable::postForLoad()
     setState(State::Browse);
 }
 
-void CatalogueTable::postInsert()
+RowId CatalogueTable::postInsert()
 {
     const RowId id = storePendingRow();
-    const int position = insertionPosition(storedText(id, titleSlot));
-    m_order.insert(m_order.begin() + position, id);
+    const auto byTitle = [this](RowId a, RowId b) { return compareTitles(a, b); };
+    FlatOrder order(m_order);
+    const int position = int(placeRow(order, id, byTitle));
     noteChange();
     notify(&CatalogueTable::rowInserted, id);
     m_atEnd = false;
     setCurrent(position);
+    return id;
 }
 
 void CatalogueTable::postEdit()
@@ -338,41 +347,14 @@ void CatalogueTable::postEdit()
     row.scalars = m_pending.scalars;
     m_keyIndexValid = false;
 
-    const int position = titleChanged ? placeAfterTitleChange(m_current) : m_current;
+    const auto byTitle = [this](RowId a, RowId b) { return compareTitles(a, b); };
+    FlatOrder order(m_order);
+    const int position = titleChanged
+        ? int(placeAfterTitleChange(order, std::size_t(m_current), byTitle))
+        : m_current;
     noteChange();
     notify(&CatalogueTable::rowChanged, id);
     setCurrent(position);
-}
-
-// The first position whose title sorts after the given one.
-int CatalogueTable::insertionPosition(QByteArrayView title) const
-{
-    const auto it = std::upper_bound(
-        m_order.begin(), m_order.end(), title, [this](QByteArrayView t, RowId other) {
-            return m_collation.compareBytes(t, storedText(other, titleSlot)) < 0;
-        });
-    return int(it - m_order.begin());
-}
-
-// A row whose title changed stays where it is when its neighbours still frame
-// it; otherwise it moves to its place. Returns its position.
-int CatalogueTable::placeAfterTitleChange(int position)
-{
-    std::vector<RowId>& order = m_order;
-    const RowId id = order[std::size_t(position)];
-    const QByteArrayView title = storedText(id, titleSlot);
-    const bool afterPrevious = position == 0
-        || m_collation.compareBytes(storedText(order[std::size_t(position - 1)], titleSlot), title)
-            <= 0;
-    const bool beforeNext = position + 1 == recordCount()
-        || m_collation.compareBytes(title, storedText(order[std::size_t(position + 1)], titleSlot))
-            <= 0;
-    if (afterPrevious && beforeNext)
-        return position;
-    order.erase(order.begin() + position);
-    const int target = insertionPosition(title);
-    order.insert(order.begin() + target, id);
-    return target;
 }
 
 void CatalogueTable::cancel()
@@ -395,7 +377,18 @@ void CatalogueTable::remove()
     }
     cancel();
     requireRows();
-    const int position = m_current;
+    TableChange change;
+    change.kind = TableChange::Kind::Delete;
+    change.row = m_order[std::size_t(m_current)];
+    change.before = image(change.row);
+    eraseAt(m_current);
+    emit changeStored(change);
+}
+
+// Removes the row at a position; the row that followed it becomes current, or
+// the new last row when it was the last.
+void CatalogueTable::eraseAt(int position)
+{
     const RowId id = m_order[std::size_t(position)];
     notify(&CatalogueTable::rowAboutToBeRemoved, id);
     m_order.erase(m_order.begin() + position);
@@ -412,6 +405,152 @@ void CatalogueTable::refresh()
     requireOpen();
     checkBrowseMode();
     notify(&CatalogueTable::refreshed);
+}
+
+// --- Rows put back whole
+
+RowImage CatalogueTable::image(RowId row) const
+{
+    RowImage values;
+    const StoredRow& held = stored(row);
+    for (int slot = 0; slot < textFieldCount; ++slot)
+        values.texts[std::size_t(slot)] = held.textAt(m_texts, slot).toByteArray();
+    values.scalars = held.scalars;
+    return values;
+}
+
+bool CatalogueTable::canPutRow(RowId row) const
+{
+    return isOpen() && row > m_recIdBase && row <= rowIdLimit();
+}
+
+// Stores the values as the row's, without placing it.
+void CatalogueTable::writeRow(RowId row, const RowImage& values)
+{
+    PendingRow pending;
+    for (int slot = 0; slot < textFieldCount; ++slot) {
+        const QByteArray& text = values.texts[std::size_t(slot)];
+        pending.setText(slot, QByteArrayView(text).first(std::min<qsizetype>(text.size(), 0xFFFF)));
+    }
+    pending.scalars = values.scalars;
+    StoredRow& held = stored(row);
+    pending.storeTexts(m_texts, held);
+    held.scalars = values.scalars;
+    m_keyIndexValid = false;
+}
+
+template<typename Order>
+void CatalogueTable::moveCurrentTo(const Order& order, typename Order::Cursor at)
+{
+    if constexpr (std::is_same_v<Order, FlatOrder>) {
+        m_atEnd = false;
+        setCurrent(int(order.position(at)));
+    } else {
+        m_bulkCurrent = at == order.end() ? NoRow : order.at(at);
+    }
+}
+
+template<typename Order>
+void CatalogueTable::putRowIn(Order& order, RowId row, const RowImage& values)
+{
+    const auto byTitle = [this](RowId a, RowId b) { return compareTitles(a, b); };
+    if (contains(row)) {
+        const std::optional<typename Order::Cursor> at = findRow(order, row, byTitle);
+        if (!at)
+            throw Error(QStringLiteral("Record not found"));
+        const QByteArray& title = values.texts[std::size_t(titleSlot)];
+        const bool titleChanged = storedText(row, titleSlot) != QByteArrayView(title)
+            || stored(row).scalars.isNull(Field::Titolo) != values.scalars.isNull(Field::Titolo);
+        notify(&CatalogueTable::rowAboutToChange, row);
+        writeRow(row, values);
+        const auto placed = titleChanged ? placeAfterTitleChange(order, *at, byTitle) : *at;
+        noteChange();
+        notify(&CatalogueTable::rowChanged, row);
+        moveCurrentTo(order, placed);
+        return;
+    }
+    if (row == rowIdLimit()) {
+        m_rows.emplace_back();
+        ++m_highestRecId;
+    }
+    writeRow(row, values);
+    stored(row).alive = true;
+    const auto placed = placeRow(order, row, byTitle);
+    noteChange();
+    notify(&CatalogueTable::rowInserted, row);
+    moveCurrentTo(order, placed);
+}
+
+void CatalogueTable::putRow(RowId row, const RowImage& values)
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        throw Error(QStringLiteral("Dataset in edit or insert mode"));
+    if (!canPutRow(row))
+        throw Error(QStringLiteral("Record not found"));
+    if (m_blocked) {
+        putRowIn(*m_blocked, row, values);
+    } else {
+        FlatOrder order(m_order);
+        putRowIn(order, row, values);
+    }
+}
+
+template<typename Order>
+void CatalogueTable::dropRowIn(Order& order, RowId row)
+{
+    const auto byTitle = [this](RowId a, RowId b) { return compareTitles(a, b); };
+    const std::optional<typename Order::Cursor> at = findRow(order, row, byTitle);
+    if (!at)
+        throw Error(QStringLiteral("Record not found"));
+    if constexpr (std::is_same_v<Order, FlatOrder>) {
+        eraseAt(int(*at));
+    } else {
+        const std::optional<RowId> following = order.after(*at);
+        m_bulkCurrent = following ? *following : order.before(*at).value_or(NoRow);
+        order.erase(*at);
+        stored(row).alive = false;
+        m_keyIndexValid = false;
+        noteChange();
+    }
+}
+
+void CatalogueTable::dropRow(RowId row)
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        throw Error(QStringLiteral("Dataset in edit or insert mode"));
+    if (!contains(row))
+        throw Error(QStringLiteral("Record not found"));
+    if (m_blocked) {
+        dropRowIn(*m_blocked, row);
+    } else {
+        FlatOrder order(m_order);
+        dropRowIn(order, row);
+    }
+}
+
+void CatalogueTable::beginBulkChanges()
+{
+    requireOpen();
+    if (m_blocked)
+        return;
+    disableNotifications();
+    m_bulkCurrent = currentRow();
+    m_blocked = std::make_unique<BlockedOrder>(m_order);
+}
+
+void CatalogueTable::endBulkChanges()
+{
+    if (!m_blocked)
+        return;
+    m_order = m_blocked->flatten();
+    m_blocked.reset();
+    const int position = positionOf(m_bulkCurrent);
+    m_atEnd = m_order.empty();
+    setCurrent(position >= 0 ? position : std::min(m_current, recordCount() - 1));
+    m_bulkCurrent = NoRow;
+    enableNotifications();
 }
 
 // --- The order of the rows

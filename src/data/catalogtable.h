@@ -5,18 +5,16 @@
 #include "fields.h"
 #include "progress.h"
 #include "regionalsettings.h"
+#include "roworder.h"
 #include "rowstorage.h"
+#include "tablechange.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
-
-// A stored row is identified by its record number, RecId, which it keeps while
-// it exists and which is never given to another row.
-using RowId = quint32;
-inline constexpr RowId NoRow = 0;
 
 // A remembered row: valid while the row exists, whatever its position.
 struct Bookmark
@@ -94,6 +92,24 @@ public:
     // Asks the views to show the rows anew; nothing changes.
     void refresh();
 
+    // --- Rows put back whole: undo, redo and the replay of the journal.
+    // None of these is a change of the user's: changeStored() stays silent.
+    RowImage image(RowId row) const;
+    // Whether putRow can take the row: a stored row, a removed one, or the
+    // next new record number.
+    bool canPutRow(RowId row) const;
+    // Gives the row these values. A stored row changes (and moves when its
+    // title changed, as after an edit); a removed row comes back; the next new
+    // record number makes a new row. The row takes its place in title order
+    // and becomes current. Only while browsing.
+    void putRow(RowId row, const RowImage& values);
+    // Removes a stored row, as remove() does the current one.
+    void dropRow(RowId row);
+    // A long run of putRow and dropRow: meanwhile the order is held in blocks
+    // and the views hear nothing; at the end they are told once.
+    void beginBulkChanges();
+    void endBulkChanges();
+
     // --- Fields of the current row, or of the pending row while editing
     static Field fieldByName(QStringView name);
     bool isNull(Field field) const;
@@ -122,13 +138,19 @@ public:
     RowId findNumScad(QStringView key) const;
 
     // --- The data file
+    // Hears the bytes of the data file as they were read or written.
+    using FileBytes = std::function<void(const std::vector<QByteArray>& parts)>;
     // Returns, for a file read without an error but not whole, a message for
     // the user that says what was left unread (the text after a NUL byte, a
     // column with values that names no field, a header without "titolo") or
     // that the header was read leniently; otherwise the empty text. The
     // report is told how far the load has gone.
-    QString LoadDataFile(const QString& path, const ProgressReport& report = {});
-    void SaveDataFile(const QString& path);
+    QString LoadDataFile(
+        const QString& path, const FileBytes& read = {}, const ProgressReport& report = {});
+    void SaveDataFile(const QString& path, const FileBytes& written = {});
+    // The number of books in the bytes of a data file: its lines after the
+    // first, as the load reads them.
+    static int rowCountOf(QByteArrayView bytes);
     // The load without the file: the bytes of a data file.
     QString loadFromBytes(QByteArray bytes, const ProgressReport& report = {});
     QByteArray saveToBytes();
@@ -154,6 +176,11 @@ signals:
     void stateChanged(CatalogueTable::State state);
     // A field of the pending row changed.
     void pendingValueChanged(Field field);
+    // A new row, a change or a deletion reached the stored rows through
+    // post() or remove(): a change made by the user, as opposed to the load,
+    // the defaults of a pending row, or putRow and dropRow. A change that
+    // leaves every value as it was is not one.
+    void changeStored(const TableChange& change);
 
 private:
     friend class DataFileLoader;
@@ -178,10 +205,17 @@ private:
     // Stores the pending new row at the end; a load puts the rows in order
     // once, after the last.
     void postForLoad();
-    void postInsert();
+    RowId postInsert();
     void postEdit();
-    int insertionPosition(QByteArrayView title) const;
-    int placeAfterTitleChange(int position);
+    void eraseAt(int position);
+    int compareTitles(RowId a, RowId b) const;
+    void writeRow(RowId row, const RowImage& values);
+    template<typename Order>
+    void putRowIn(Order& order, RowId row, const RowImage& values);
+    template<typename Order>
+    void dropRowIn(Order& order, RowId row);
+    template<typename Order>
+    void moveCurrentTo(const Order& order, typename Order::Cursor at);
     void sortRows();
     void storeText(Field field, QByteArrayView bytes);
     void storeText(Field field, QStringView text);
@@ -203,6 +237,9 @@ private:
     RowId m_recIdBase = 0;
     RowId m_highestRecId = 0;
     std::vector<RowId> m_order;
+    // The order during bulk changes, with the row that is to be current.
+    std::unique_ptr<BlockedOrder> m_blocked;
+    RowId m_bulkCurrent = NoRow;
     TextStore m_texts;
     PendingRow m_pending;
     RowId m_editedRow = NoRow;

@@ -420,7 +420,20 @@ QString CatalogueTable::loadFromBytes(QByteArray bytes, const ProgressReport& re
     return DataFileLoader(*this, report).load(bytes);
 }
 
-QString CatalogueTable::LoadDataFile(const QString& path, const ProgressReport& report)
+int CatalogueTable::rowCountOf(QByteArrayView bytes)
+{
+    if (const void* nul = std::memchr(bytes.data(), 0, std::size_t(bytes.size())))
+        bytes = bytes.first(static_cast<const char*>(nul) - bytes.data());
+    LineReader lines(bytes);
+    QByteArrayView line;
+    int count = -1;
+    while (lines.next(line))
+        ++count;
+    return std::max(count, 0);
+}
+
+QString CatalogueTable::LoadDataFile(
+    const QString& path, const FileBytes& read, const ProgressReport& report)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -431,6 +444,8 @@ QString CatalogueTable::LoadDataFile(const QString& path, const ProgressReport& 
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Stream read error"));
     file.close();
+    if (read)
+        read({bytes});
     return loadFromBytes(std::move(bytes), report);
 }
 
@@ -548,10 +563,13 @@ QByteArray CatalogueTable::saveToBytes()
     return bytes;
 }
 
-void CatalogueTable::SaveDataFile(const QString& path)
+void CatalogueTable::SaveDataFile(const QString& path, const FileBytes& written)
 {
     if (!isOpen())
         return;
     checkBrowseMode();
-    writeFileAtomically(path, DataFileWriter(*this).parts());
+    const std::vector<QByteArray> parts = DataFileWriter(*this).parts();
+    writeFileAtomically(path, parts);
+    if (written)
+        written(parts);
 }

@@ -29,6 +29,7 @@ struct RowScalars
         const auto bit = uint16_t(1u << index(field));
         nulls = null ? uint16_t(nulls | bit) : uint16_t(nulls & ~bit);
     }
+    bool operator==(const RowScalars& other) const = default;
 };
 
 struct TextRef

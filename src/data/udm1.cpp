@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "error.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 
 const QString DataFileName = QStringLiteral("Librdata.dat");
 const QString HtmlListFileName = QStringLiteral("LibrLst.html");
+const QString JournalFileName = QStringLiteral("Librdata.journal");
 
 QString programDirOf(const QString& executablePath)
 {
@@ -27,9 +29,15 @@ TDM1::TDM1(Options options, QObject* parent)
     , DSScad(&ScadData)
     , m_options(std::move(options))
     , m_timeStamp(m_options.clock)
+    , m_journal(
+          ScadData, m_options.clock, [this](const QString& message) { m_options.report(message); })
 {
     if (!m_options.report)
         m_options.report = [](const QString& message) { qWarning("%s", qPrintable(message)); };
+    if (!m_options.inform)
+        m_options.inform = m_options.report;
+    if (!m_options.ask)
+        m_options.ask = [](const QString&) { return false; };
     ScadData.setAfterInsert([this] { ScadDataAfterInsert(); });
 }
 
@@ -39,19 +47,47 @@ void TDM1::DataModuleCreate()
     if (ScadData.isOpen())
         ScadData.close();
     ScadData.open();
+    offerEmergencyCopy();
+    PendingIdentity loaded = loadDataFile();
+    const QString recovered = m_journal.start(journalPath(), std::move(loaded));
+    if (!recovered.isEmpty())
+        m_options.inform(recovered);
+}
+
+// Loads the data file if there is one; returns the identity of what was read.
+// A journal there is checked against it right after the load, so then it is
+// worked out while the file loads.
+PendingIdentity TDM1::loadDataFile()
+{
     const QString path = dataFilePath();
     if (!QFileInfo::exists(path))
-        return;
+        return PendingIdentity(DataFileIdentity::absent());
+    PendingIdentity loaded(DataFileIdentity::unreadable());
+    const bool journalFound = QFileInfo::exists(journalPath());
     try {
+        const QString unread = ScadData.LoadDataFile(
+            path,
+            [&](const std::vector<QByteArray>& bytes) {
+                loaded = PendingIdentity(bytes);
+                if (journalFound)
+                    loaded.workOutInBackground();
+            },
+            m_options.loadProgress);
         // A file read without an error but not whole is kept as a stopped one.
-        if (const QString unread = ScadData.LoadDataFile(path, m_options.loadProgress);
-            !unread.isEmpty())
+        if (!unread.isEmpty())
             keepFileAfterLoad(unread);
     } catch (const std::exception& error) {
         const auto* own = dynamic_cast<const Error*>(&error);
         const QString message = own ? own->message() : QString::fromLocal8Bit(error.what());
         keepFileAfterLoad(withFullStop(message));
     }
+    return loaded;
+}
+
+// A file that could not be read, nor copied, is never replaced.
+bool TDM1::mayReplaceDataFile()
+{
+    return !m_loadFailed || !m_backupPath.isEmpty() || makeBackup();
 }
 
 // The table holds less than the file: the file is copied aside before the
@@ -73,19 +109,36 @@ void TDM1::keepFileAfterLoad(const QString& why)
 
 void TDM1::DataModuleDestroy()
 {
-    // A file that could not be read, nor copied aside, is never replaced.
-    if (m_loadFailed && m_backupPath.isEmpty() && !makeBackup()) {
+    bool saved = false;
+    if (!mayReplaceDataFile()) {
         saveEmergencyCopy();
     } else {
         try {
             ScadData.SaveDataFile(dataFilePath());
+            saved = true;
         } catch (const Error& error) {
             m_options.report(error.message());
             saveEmergencyCopy();
         }
     }
+    // Unless the catalogue reached the data file, the next start replays the
+    // journal.
+    m_journal.finish(saved);
     if (ScadData.isOpen())
         ScadData.close();
+}
+
+void TDM1::saveNow()
+{
+    if (!mayReplaceDataFile()) {
+        throw Error(QStringLiteral("Il file dei dati non si e' potuto leggere all'avvio, ne' "
+                                   "copiare: non viene sostituito. Alla chiusura il catalogo "
+                                   "sara' salvato in una copia di emergenza"));
+    }
+    std::vector<QByteArray> written;
+    ScadData.SaveDataFile(
+        dataFilePath(), [&written](const std::vector<QByteArray>& parts) { written = parts; });
+    m_journal.restart(PendingIdentity(std::move(written)));
 }
 
 void TDM1::ScadDataAfterInsert()
@@ -130,12 +183,26 @@ bool TDM1::makeBackup()
     return true;
 }
 
+QString TDM1::emergencyDir() const
+{
+    if (!m_options.emergencyDir.isEmpty())
+        return m_options.emergencyDir;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+// The emergency copies of every catalogue of the user share one folder; the
+// name of a copy tells which catalogue it is of.
+QString TDM1::emergencyCopyStem() const
+{
+    const QByteArray key = QCryptographicHash::hash(
+        QDir::cleanPath(dataFilePath()).toUtf8(), QCryptographicHash::Sha256);
+    return QStringLiteral("Librdata-emergenza-") + QString::fromLatin1(key.toHex().left(8));
+}
+
 void TDM1::saveEmergencyCopy()
 {
-    QString dir = m_options.emergencyDir;
-    if (dir.isEmpty())
-        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString path = freeFileName(dir, QStringLiteral("Librdata-emergenza"));
+    const QString dir = emergencyDir();
+    const QString path = freeFileName(dir, emergencyCopyStem());
     try {
         if (!QDir().mkpath(dir))
             throw Error(cannotCreateFileMessage(path, QStringLiteral("Cannot create folder")));
@@ -144,8 +211,65 @@ void TDM1::saveEmergencyCopy()
                                         "\"%1\"")
                              .arg(QDir::toNativeSeparators(path)));
     } catch (const Error& error) {
-        m_options.report(QStringLiteral("Non e' stato possibile salvare il catalogo neanche in "
-                                        "una copia di emergenza: %1")
-                             .arg(withFullStop(error.message())));
+        QString message = QStringLiteral("Non e' stato possibile salvare il catalogo neanche in "
+                                         "una copia di emergenza: %1")
+                              .arg(withFullStop(error.message()));
+        if (m_journal.keepsChanges()) {
+            message += QStringLiteral("\n\nLe modifiche di questa sessione restano nel registro "
+                                      "\"%1\" e saranno recuperate al prossimo avvio.")
+                           .arg(QDir::toNativeSeparators(m_journal.path()));
+        }
+        m_options.report(message);
+    }
+}
+
+// An emergency copy of this catalogue newer than its data file holds work
+// that never reached the file. The user may take it as the data file; the
+// data file is then kept aside first.
+void TDM1::offerEmergencyCopy()
+{
+    const QFileInfoList copies
+        = QDir(emergencyDir())
+              .entryInfoList(
+                  {emergencyCopyStem() + QStringLiteral("-*.dat")}, QDir::Files, QDir::Time);
+    if (copies.isEmpty())
+        return;
+    const QFileInfo& newest = copies.first();
+    const QFileInfo data(dataFilePath());
+    if (data.exists() && data.lastModified() >= newest.lastModified())
+        return;
+    QFile copy(newest.filePath());
+    QByteArray bytes;
+    if (!copy.open(QIODevice::ReadOnly)
+        || (bytes = copy.readAll(), copy.error() != QFileDevice::NoError)) {
+        m_options.report(QStringLiteral("La copia di emergenza \"%1\" non si puo' leggere: %2")
+                             .arg(QDir::toNativeSeparators(newest.filePath()),
+                                 systemErrorText(copy.errorString())));
+        return;
+    }
+    const int books = CatalogueTable::rowCountOf(bytes);
+    const QString question
+        = QStringLiteral("Ripristinare la copia di emergenza del %1 con %2?")
+              .arg(ChangeJournal::whenText(
+                       ScadData.regionalSettings(), newest.lastModified().toSecsSinceEpoch()),
+                  books == 1 ? QStringLiteral("1 libro") : QStringLiteral("%1 libri").arg(books));
+    if (!m_options.ask(question))
+        return;
+    try {
+        QString kept;
+        if (data.exists()) {
+            kept = freeFileName(ProgramDir, QFileInfo(DataFileName).completeBaseName());
+            if (!QFile::copy(data.filePath(), kept)) {
+                throw Error(QStringLiteral("Il file dei dati non si e' potuto mettere da parte: la "
+                                           "copia di emergenza non e' stata ripristinata"));
+            }
+        }
+        writeFileAtomically(dataFilePath(), bytes);
+        if (!kept.isEmpty()) {
+            m_options.inform(QStringLiteral("Il file dei dati di prima e' conservato in \"%1\".")
+                                 .arg(QDir::toNativeSeparators(kept)));
+        }
+    } catch (const Error& error) {
+        m_options.report(error.message());
     }
 }

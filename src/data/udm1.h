@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogtable.h"
+#include "changejournal.h"
 #include "datasource.h"
 #include "timestamp.h"
 
@@ -9,9 +10,11 @@
 
 #include <functional>
 
-// The catalogue data file and the HTML listing, in the program's folder.
+// The catalogue data file and the HTML listing, in the program's folder, and
+// the journal of the changes not yet saved to the data file.
 extern const QString DataFileName;
 extern const QString HtmlListFileName;
+extern const QString JournalFileName;
 
 // The folder of the executable at path, ending in exactly one separator.
 QString programDirOf(const QString& executablePath);
@@ -21,7 +24,9 @@ QString programDirOf(const QString& executablePath);
 // and writes it back when the program ends. Failures it meets there are told
 // to the user through the reporter and never lose the catalogue: after a
 // failed load, or one that left values of the file unread, the file is copied
-// aside before it is replaced, and a failed save leaves an emergency copy.
+// aside before it is replaced, and a failed save leaves an emergency copy,
+// which the next start offers back. Meanwhile every change goes to the
+// journal, which the next start replays if the program ended without saving.
 class TDM1 : public QObject
 {
     Q_OBJECT
@@ -29,18 +34,25 @@ class TDM1 : public QObject
 public:
     // Shows a message to the user.
     using Reporter = std::function<void(const QString& message)>;
+    // Asks the user a question; true for yes.
+    using Asker = std::function<bool(const QString& question)>;
 
     struct Options
     {
         QString executablePath;
         RegionalSettings settings = RegionalSettings::fromSystem();
         TimeStampKey::Clock clock = &TimeStampKey::systemClock;
+        // Failures; the error box in the program.
         Reporter report;
         // Where an emergency copy of the catalogue goes; empty for the user's
         // application data folder.
         QString emergencyDir;
         // Told how far the load of the data file has gone.
         ProgressReport loadProgress;
+        // Plain messages (the changes recovered); report when not given.
+        Reporter inform;
+        // Whether to restore an emergency copy; no when not given.
+        Asker ask;
     };
 
     explicit TDM1(Options options, QObject* parent = nullptr);
@@ -54,18 +66,30 @@ public:
     void DataModuleDestroy();
     void ScadDataAfterInsert();
 
+    // Saves the catalogue now, as the end of the program does; the journal
+    // starts afresh. Throws Error when the save fails.
+    void saveNow();
+    ChangeJournal& journal() { return m_journal; }
+
     QString dataFilePath() const { return ProgramDir + DataFileName; }
+    QString journalPath() const { return ProgramDir + JournalFileName; }
     // The copy of the data file made after a failed load, if any.
     const QString& backupPath() const { return m_backupPath; }
 
 private:
     void keepFileAfterLoad(const QString& why);
+    PendingIdentity loadDataFile();
     bool makeBackup();
+    bool mayReplaceDataFile();
     void saveEmergencyCopy();
+    QString emergencyDir() const;
+    QString emergencyCopyStem() const;
+    void offerEmergencyCopy();
     QString freeFileName(const QString& dir, const QString& stem) const;
 
     Options m_options;
     TimeStampKey m_timeStamp;
+    ChangeJournal m_journal;
     bool m_loadFailed = false;
     QString m_backupPath;
 };

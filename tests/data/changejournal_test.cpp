@@ -1,0 +1,600 @@
+// The change journal through the data module: what a session leaves on disk
+// when it ends without saving (the program killed, the machine off) is
+// recovered by the next start.
+#include "catalogfixture.h"
+#include "error.h"
+#include "testenvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sys/mount.h>
+
+using TestEnvironment::readFile;
+using TestEnvironment::writeFile;
+
+namespace {
+
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+const QByteArray header = "barcode\ttitolo\tautore\tcasaedi\targomento\tannopubblicazione\t"
+                          "collana\tnpagine\tlingua\tformato\tprezzo\tcosto\tnote\tNumScad\r\n";
+
+const QByteArray catalogue = header
+    + "A1\tIL NOME DELLA ROSA\tECO\tBOMPIANI\tROMANZO\t01/01/1980\t\t503\tITALIANO\tCARTACEO\t"
+      "18,00\t0,00\t\t800101120000\r\n"
+      "A2\tSIDDHARTHA\tHESSE\tADELPHI\tROMANZO\t01/01/1922\t\t198\tITALIANO\tCARTACEO\t"
+      "9,50\t0,00\t\t800101120001\r\n"
+      "A3\tLA COSCIENZA DI ZENO\tSVEVO\tCAPPELLI\tROMANZO\t01/01/1923\t\t420\tITALIANO\t"
+      "CARTACEO\t12,00\t0,00\t\t800101120002\r\n";
+
+} // namespace
+
+class ChangeJournalTest : public CatalogueFixture
+{
+protected:
+    QString dataFile() const { return dir.filePath(QStringLiteral("Librdata.dat")); }
+    QString journalFile() const { return dir.filePath(QStringLiteral("Librdata.journal")); }
+
+    // A data module over the fixture's folder, started; told messages are
+    // gathered in reports, questions answered by answer.
+    std::unique_ptr<TDM1> start(const QString& programDir = {})
+    {
+        TDM1::Options o = options();
+        if (!programDir.isEmpty())
+            o.executablePath = QDir(programDir).filePath(QStringLiteral("Tomario"));
+        o.ask = [this](const QString& question) {
+            questions << question;
+            return answer;
+        };
+        auto module = std::make_unique<TDM1>(o);
+        module->DataModuleCreate();
+        return module;
+    }
+
+    static RowId add(TDM1& module, const QString& title, const QString& author = {})
+    {
+        CatalogueTable& t = module.ScadData;
+        t.append();
+        t.setText(Field::Titolo, title);
+        t.setText(Field::Autore, author);
+        t.post();
+        return t.currentRow();
+    }
+    static void change(TDM1& module, const QString& title, Field field, const QString& text)
+    {
+        CatalogueTable& t = module.ScadData;
+        t.moveTo(positionOfTitle(t, title));
+        t.edit();
+        t.setText(field, text);
+        t.post();
+    }
+    static void remove(TDM1& module, const QString& title)
+    {
+        CatalogueTable& t = module.ScadData;
+        t.moveTo(positionOfTitle(t, title));
+        t.remove();
+    }
+    static int positionOfTitle(const CatalogueTable& t, const QString& title)
+    {
+        for (int position = 0; position < t.recordCount(); ++position) {
+            if (t.displayText(t.rowAt(position), Field::Titolo) == title)
+                return position;
+        }
+        ADD_FAILURE() << "no book " << title.toStdString();
+        return -1;
+    }
+
+    // The changes of a session, with the table as it is after each.
+    std::vector<QByteArray> typicalSession(TDM1& module)
+    {
+        std::vector<QByteArray> states;
+        auto done = [&] { states.push_back(module.ScadData.saveToBytes()); };
+        add(module, QStringLiteral("GOMORRA"), QStringLiteral("SAVIANO"));
+        done();
+        add(module, QStringLiteral("ACCABADORA"), QStringLiteral("MURGIA"));
+        done();
+        change(module, QStringLiteral("SIDDHARTHA"), Field::Prezzo, QStringLiteral("11,00"));
+        done();
+        remove(module, QStringLiteral("IL NOME DELLA ROSA"));
+        done();
+        change(module, QStringLiteral("GOMORRA"), Field::Titolo, QStringLiteral("ZERO ZERO ZERO"));
+        done();
+        module.journal().undo();
+        done();
+        module.journal().undo();
+        done();
+        module.journal().redo();
+        done();
+        add(module, QStringLiteral("BAMBINI"), QStringLiteral("STRATI"));
+        done();
+        return states;
+    }
+
+    QStringList questions;
+    bool answer = false;
+};
+
+// A session that ends without saving is recovered whole, and the file that
+// the recovered session writes is the very file the session would have
+// written, byte for byte.
+TEST_F(ChangeJournalTest, CrashedSessionEndsLikeAnUninterruptedOne)
+{
+    QTemporaryDir uninterruptedDir;
+    writeFile(dataFile(), catalogue);
+    writeFile(uninterruptedDir.filePath(QStringLiteral("Librdata.dat")), catalogue);
+    {
+        const auto uninterrupted = start(uninterruptedDir.path());
+        typicalSession(*uninterrupted);
+        uninterrupted->DataModuleDestroy();
+    }
+    const QByteArray expected = readFile(uninterruptedDir.filePath(QStringLiteral("Librdata.dat")));
+    EXPECT_FALSE(QFile::exists(uninterruptedDir.filePath(QStringLiteral("Librdata.journal"))));
+
+    QByteArray lastState;
+    {
+        const auto crashing = start();
+        lastState = typicalSession(*crashing).back();
+        ASSERT_TRUE(QFile::exists(journalFile()));
+        // Ends here without saving, as a killed program does.
+    }
+    EXPECT_EQ(readFile(dataFile()), catalogue);
+    EXPECT_TRUE(reports.isEmpty()) << reports.join(u'\n').toStdString();
+
+    const auto recovered = start();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0],
+        QStringLiteral("Recuperate 9 modifiche della sessione interrotta del 12/04/2005 18:30."));
+    EXPECT_EQ(recovered->ScadData.saveToBytes(), lastState);
+    EXPECT_EQ(recovered->ScadData.recordCount(), 5);
+    recovered->DataModuleDestroy();
+    EXPECT_EQ(readFile(dataFile()), expected);
+    EXPECT_FALSE(QFile::exists(journalFile()));
+}
+
+// A journal cut anywhere in its last two records (a write cut short by a
+// power cut) gives back the changes of its whole records; the rest is kept
+// aside, and the journal goes on after the last whole record.
+TEST_F(ChangeJournalTest, JournalCutAnywhereInItsLastTwoRecords)
+{
+    writeFile(dataFile(), catalogue);
+    std::vector<QByteArray> states;
+    {
+        const auto session = start();
+        states = typicalSession(*session);
+    }
+    const QByteArray journal = readFile(journalFile());
+    const std::vector<qint64> ends = JournalFormat::read(journal).recordEnds;
+    ASSERT_EQ(ends.size(), states.size());
+    ASSERT_EQ(ends.back(), journal.size());
+
+    const qint64 from = ends[ends.size() - 3];
+    for (qint64 cut = from; cut <= journal.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const QString programDir = dir.filePath(QStringLiteral("cut-%1").arg(cut));
+        QDir().mkpath(programDir);
+        writeFile(programDir + QStringLiteral("/Librdata.dat"), catalogue);
+        writeFile(programDir + QStringLiteral("/Librdata.journal"), journal.first(cut));
+        reports.clear();
+        const auto module = start(programDir);
+        const auto whole
+            = std::size_t(std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
+        ASSERT_EQ(module->ScadData.saveToBytes(), states[whole - 1]);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Recuperate %1 modifiche").arg(whole)));
+        const QString resumed = programDir + QStringLiteral("/Librdata.journal");
+        EXPECT_EQ(QFileInfo(resumed).size(), ends[whole - 1]);
+        const QStringList kept
+            = QDir(programDir).entryList({QStringLiteral("Librdata-*.journal")}, QDir::Files);
+        if (cut == ends[whole - 1]) {
+            EXPECT_TRUE(kept.isEmpty());
+        } else {
+            ASSERT_EQ(kept.size(), 1);
+            EXPECT_EQ(readFile(programDir + u'/' + kept[0]), journal.first(cut));
+            EXPECT_TRUE(reports[0].contains(kept[0]));
+        }
+        // The journal goes on: one more change, and a crash again.
+        add(*module, QStringLiteral("DOPO"));
+        const QByteArray after = module->ScadData.saveToBytes();
+        reports.clear();
+        const auto again = start(programDir);
+        EXPECT_EQ(again->ScadData.saveToBytes(), after);
+    }
+}
+
+// A journal that is not of the data file loaded, or cannot be read, is not
+// applied; it is moved aside with its date, unchanged, and the message says
+// where. The session then journals afresh.
+TEST_F(ChangeJournalTest, JournalOfAnotherFileIsPutAside)
+{
+    const QByteArray otherCatalogue = header + "B1\tALTRO LIBRO\r\n";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before; // what happens to the folder after the crash
+        QByteArray dataAfter;
+        const char* why;
+    };
+    const QString data = dataFile();
+    const QString journal = journalFile();
+    const std::vector<Case> cases = {
+        {"data file replaced", [&] { writeFile(data, otherCatalogue); }, otherCatalogue,
+            "non corrisponde al file dei dati"},
+        {"data file one byte longer", [&] { writeFile(data, catalogue + "\r\n"); },
+            catalogue + "\r\n", "non corrisponde al file dei dati"},
+        {"data file gone", [&] { QFile::remove(data); }, QByteArray(),
+            "non corrisponde al file dei dati"},
+        {"not a journal", [&] { writeFile(journal, "niente di buono"); }, catalogue,
+            "e' danneggiato"},
+        {"header damaged",
+            [&] {
+                QByteArray bytes = readFile(journal);
+                bytes[20] = char(bytes[20] ^ 1);
+                writeFile(journal, bytes);
+            },
+            catalogue, "e' danneggiato"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(name));
+        writeFile(data, catalogue);
+        {
+            const auto session = start();
+            typicalSession(*session);
+        }
+        c.before();
+        const QByteArray journalBytes = readFile(journal);
+        reports.clear();
+        const auto module = start();
+        ASSERT_EQ(reports.size(), 1);
+        const QStringList asideNames
+            = QDir(dir.path()).entryList({QStringLiteral("Librdata-*.journal")}, QDir::Files);
+        ASSERT_EQ(asideNames.size(), 1);
+        const QString aside = dir.filePath(asideNames[0]);
+        // Named with the journal's date, or the file's when it has none.
+        const QString date = QString::fromLatin1(c.why).startsWith(u"non")
+            ? QStringLiteral("20050412-183005")
+            : QFileInfo(aside).lastModified().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        EXPECT_EQ(asideNames[0], QStringLiteral("Librdata-%1.journal").arg(date));
+        EXPECT_EQ(reports[0],
+            QStringLiteral("Il registro delle modifiche trovato %1 e non e' stato applicato: e' "
+                           "conservato in \"%2\".")
+                .arg(QString::fromLatin1(c.why), aside));
+        EXPECT_EQ(readFile(aside), journalBytes);
+        EXPECT_FALSE(QFile::exists(journal));
+        TDM1 fresh(options());
+        fresh.ScadData.open();
+        if (!c.dataAfter.isEmpty())
+            fresh.ScadData.loadFromBytes(c.dataAfter);
+        EXPECT_EQ(module->ScadData.saveToBytes(), fresh.ScadData.saveToBytes());
+        // A new journal for the file loaded.
+        add(*module, QStringLiteral("NUOVO"));
+        EXPECT_TRUE(QFile::exists(journal));
+    }
+}
+
+TEST_F(ChangeJournalTest, JournalUnderOtherRegionalSettingsIsPutAside)
+{
+    writeFile(dataFile(), catalogue);
+    {
+        const auto session = start();
+        add(*session, QStringLiteral("NUOVO"));
+    }
+    TDM1::Options o = options();
+    // The same forms of dates and amounts, another collation.
+    o.settings = RegionalSettings::fromLocale(QLocale(QLocale::French, QLocale::France));
+    TDM1 module(o);
+    module.DataModuleCreate();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("non corrisponde al file dei dati")));
+    EXPECT_EQ(module.ScadData.recordCount(), 3);
+}
+
+// A journal that cannot be read (here a folder in its place) is moved aside
+// unread; one that cannot be moved either is left where it is, never
+// replaced, and the session goes on without a journal.
+TEST_F(ChangeJournalTest, UnreadableJournalIsNeverLost)
+{
+    writeFile(dataFile(), catalogue);
+    QDir().mkpath(journalFile());
+    writeFile(journalFile() + QStringLiteral("/dentro"), "qualcosa");
+    {
+        const auto module = start();
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].contains(QStringLiteral("non si puo' leggere")));
+        const QStringList aside
+            = QDir(dir.path()).entryList({QStringLiteral("Librdata-*.journal")}, QDir::Dirs);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(readFile(dir.filePath(aside[0]) + QStringLiteral("/dentro")), "qualcosa");
+        EXPECT_EQ(module->ScadData.recordCount(), 3);
+    }
+}
+
+// Whatever a journal holds, the start goes on, and the journal's bytes stay
+// in the folder: as the journal itself, as a copy of it kept aside, or moved
+// aside whole.
+TEST_F(ChangeJournalTest, DamagedJournalsNeverStopTheStartAndAreNeverLost)
+{
+    writeFile(dataFile(), catalogue);
+    {
+        const auto session = start();
+        typicalSession(*session);
+    }
+    const QByteArray journal = readFile(journalFile());
+    std::mt19937 random(13);
+    for (int run = 0; run < 150; ++run) {
+        SCOPED_TRACE(run);
+        QByteArray damaged = journal;
+        for (unsigned changes = 1 + random() % 3; changes > 0; --changes) {
+            const auto at = qsizetype(random() % unsigned(damaged.size()));
+            switch (random() % 3) {
+            case 0:
+                damaged[at] = char(damaged[at] ^ char(1u << (random() % 8)));
+                break;
+            case 1:
+                damaged.truncate(at);
+                break;
+            default:
+                damaged.insert(at, char(random()));
+                break;
+            }
+            if (damaged.isEmpty())
+                damaged = "x";
+        }
+        const QString programDir = dir.filePath(QStringLiteral("run-%1").arg(run));
+        QDir().mkpath(programDir);
+        writeFile(programDir + QStringLiteral("/Librdata.dat"), catalogue);
+        writeFile(programDir + QStringLiteral("/Librdata.journal"), damaged);
+        reports.clear();
+        const auto module = start(programDir);
+        bool kept = false;
+        for (const QString& name : QDir(programDir).entryList(QDir::Files))
+            kept = kept || readFile(programDir + u'/' + name) == damaged;
+        EXPECT_TRUE(kept);
+        EXPECT_LE(reports.size(), 1);
+        add(*module, QStringLiteral("ANCORA"));
+    }
+}
+
+// A record that is sound but does not fit the table (it names a row that
+// does not exist) ends the replay; the journal is kept aside.
+TEST_F(ChangeJournalTest, RecordThatDoesNotFitEndsTheReplay)
+{
+    writeFile(dataFile(), catalogue);
+    JournalRecord fitting {1, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 2, {}, {}}};
+    JournalRecord stray {2, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 99, {}, {}}};
+    const JournalHeader header {fixedSecond(), DataFileIdentity::ofParts({catalogue}),
+        ChangeJournal::settingsText(RegionalSettings::italian())};
+    const QByteArray bytes = JournalFormat::encodeHeader(header)
+        + JournalFormat::encodeRecord(fitting) + JournalFormat::encodeRecord(stray);
+    writeFile(journalFile(), bytes);
+    const auto module = start();
+    EXPECT_EQ(module->ScadData.recordCount(), 2);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Recuperata 1 modifica della sessione")));
+    const QString kept = dir.filePath(QStringLiteral("Librdata-20050412-183005.journal"));
+    EXPECT_TRUE(reports[0].contains(kept));
+    EXPECT_EQ(readFile(kept), bytes);
+    EXPECT_EQ(readFile(journalFile()).size(),
+        JournalFormat::encodeHeader(header).size() + JournalFormat::encodeRecord(fitting).size());
+}
+
+// Undo and redo are changes like any other: after a crash the replay ends in
+// the same state, with the same changes left to take back; a save part-way
+// starts the journal afresh over the file written.
+TEST_F(ChangeJournalTest, UndoAndRedoAcrossASaveReplayToTheSameState)
+{
+    writeFile(dataFile(), catalogue);
+    QByteArray lastState;
+    QByteArray afterOneMoreUndo;
+    {
+        const auto session = start();
+        remove(*session, QStringLiteral("SIDDHARTHA"));
+        add(*session, QStringLiteral("GOMORRA"));
+        remove(*session, QStringLiteral("LA COSCIENZA DI ZENO"));
+        session->saveNow();
+        EXPECT_FALSE(QFile::exists(journalFile()));
+        // Taken back after the save: rows the saved file no longer holds.
+        session->journal().undo(); // ZENO back
+        session->journal().undo(); // GOMORRA gone
+        session->journal().undo(); // SIDDHARTHA back
+        session->journal().redo(); // SIDDHARTHA gone again
+        remove(*session, QStringLiteral("IL NOME DELLA ROSA"));
+        session->journal().undo();
+        add(*session, QStringLiteral("ACCABADORA"));
+        change(*session, QStringLiteral("LA COSCIENZA DI ZENO"), Field::Titolo,
+            QStringLiteral("SENILITA'"));
+        lastState = session->ScadData.saveToBytes();
+        ASSERT_TRUE(session->journal().canUndo());
+        // What one more undo would do, seen on a copy of the files.
+        QTemporaryDir copy;
+        for (const QString& name :
+            {QStringLiteral("Librdata.dat"), QStringLiteral("Librdata.journal")})
+            QFile::copy(dir.filePath(name), copy.filePath(name));
+        session->journal().undo();
+        afterOneMoreUndo = session->ScadData.saveToBytes();
+        QFile::remove(journalFile());
+        QFile::copy(copy.filePath(QStringLiteral("Librdata.journal")), journalFile());
+    }
+    const auto recovered = start();
+    EXPECT_EQ(recovered->ScadData.saveToBytes(), lastState);
+    ASSERT_TRUE(recovered->journal().canUndo());
+    recovered->journal().undo();
+    EXPECT_EQ(recovered->ScadData.saveToBytes(), afterOneMoreUndo);
+}
+
+// The journal itself cannot be written (here: the folder is gone): the user is
+// told once, and the session goes on.
+TEST_F(ChangeJournalTest, JournalThatCannotBeWrittenIsToldOnce)
+{
+    QTemporaryDir programDir;
+    writeFile(programDir.filePath(QStringLiteral("Librdata.dat")), catalogue);
+    const auto module = start(programDir.path());
+    ASSERT_TRUE(programDir.remove());
+    add(*module, QStringLiteral("UNO"));
+    add(*module, QStringLiteral("DUE"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("Le modifiche non sono piu' registrate")));
+    EXPECT_FALSE(module->journal().isRecording());
+    EXPECT_EQ(module->ScadData.recordCount(), 5);
+    // Undo goes on without the journal.
+    module->journal().undo();
+    EXPECT_EQ(module->ScadData.recordCount(), 4);
+}
+
+// --- Emergency copies
+
+// A failed shutdown save leaves an emergency copy; the next start offers it
+// back, and only a yes replaces the data file, whose old content is kept.
+TEST_F(ChangeJournalTest, EmergencyCopyIsOfferedAndRestoredOnlyOnYes)
+{
+    QTemporaryDir parent;
+    const QString programDir = parent.filePath(QStringLiteral("catalogo"));
+    QDir().mkpath(programDir);
+    const QString data = programDir + QStringLiteral("/Librdata.dat");
+    writeFile(data, catalogue);
+    {
+        const auto session = start(programDir);
+        add(*session, QStringLiteral("SALVAMI"));
+        QDir(programDir).removeRecursively(); // the save cannot be made
+        session->DataModuleDestroy();
+    }
+    const QStringList copies
+        = QDir(dir.filePath(QStringLiteral("emergency"))).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    const QFileInfo copy(dir.filePath(QStringLiteral("emergency/") + copies[0]));
+    const QString question
+        = QStringLiteral("Ripristinare la copia di emergenza del %1 con 4 libri?")
+              .arg(ChangeJournal::whenText(
+                  RegionalSettings::italian(), copy.lastModified().toSecsSinceEpoch()));
+
+    // The folder again, with an older data file.
+    QDir().mkpath(programDir);
+    writeFile(data, catalogue);
+    setModified(data, copy.lastModified().addSecs(-60));
+    reports.clear();
+    answer = false;
+    start(programDir)->ScadData.close();
+    EXPECT_EQ(questions, QStringList {question});
+    EXPECT_EQ(readFile(data), catalogue);
+    EXPECT_TRUE(reports.isEmpty());
+
+    questions.clear();
+    setModified(data, copy.lastModified().addSecs(-60));
+    answer = true;
+    const auto restored = start(programDir);
+    EXPECT_EQ(questions, QStringList {question});
+    EXPECT_EQ(restored->ScadData.recordCount(), 4);
+    EXPECT_EQ(readFile(data), readFile(copy.filePath()));
+    ASSERT_EQ(reports.size(), 1);
+    const QStringList kept = QDir(programDir).entryList({QStringLiteral("Librdata-*.dat")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readFile(programDir + u'/' + kept[0]), catalogue);
+    EXPECT_TRUE(reports[0].contains(kept[0]));
+
+    // Now the data file is the newer: no question any more.
+    questions.clear();
+    restored->DataModuleDestroy();
+    start(programDir);
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(ChangeJournalTest, EmergencyCopiesOfOtherCataloguesAreNotOffered)
+{
+    QTemporaryDir other;
+    {
+        const auto session = start(other.path());
+        add(*session, QStringLiteral("ALTRO"));
+        ASSERT_TRUE(other.remove());
+        session->DataModuleDestroy();
+    }
+    ASSERT_EQ(QDir(dir.filePath(QStringLiteral("emergency"))).entryList(QDir::Files).size(), 1);
+    start();
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+// --- A full disk
+
+// The data folder on a small file system of its own, the emergency folder on
+// it too: when the disk is full at the end, the save and the emergency copy
+// fail, the journal stays, and the next start with room again loses nothing.
+// A catalogue small enough to be written in one go is the case where a full
+// disk was once taken for a save that succeeded.
+class DiskFullTest : public ChangeJournalTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(DiskFullTest, AtTheEndLosesNothing)
+{
+    QTemporaryDir mountPoint;
+    if (::mount("tmpfs", QFile::encodeName(mountPoint.path()).constData(), "tmpfs", 0, "size=256k")
+        != 0) {
+        GTEST_SKIP() << "no small file system can be mounted here: " << std::strerror(errno);
+    }
+    struct Unmount
+    {
+        QByteArray path;
+        ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
+    } unmount {QFile::encodeName(mountPoint.path())};
+
+    const QString programDir = mountPoint.path();
+    const QString data = programDir + QStringLiteral("/Librdata.dat");
+    QByteArray big = header;
+    for (int i = 0; i < GetParam(); ++i)
+        big += "C" + QByteArray::number(i) + "\tLIBRO NUMERO " + QByteArray::number(i)
+            + "\tAUTORE\tEDITORE\tARGOMENTO\t01/01/1990\t\t100\tITALIANO\tCARTACEO\t10,00\t"
+              "0,00\t\t900101120000\r\n";
+    writeFile(data, big);
+    TDM1::Options o = options();
+    o.executablePath = programDir + QStringLiteral("/Tomario");
+    o.emergencyDir = programDir + QStringLiteral("/emergenza");
+    QByteArray expected;
+    {
+        TDM1 session(o);
+        session.DataModuleCreate();
+        add(session, QStringLiteral("PRIMO NUOVO"));
+        add(session, QStringLiteral("SECONDO NUOVO"));
+        remove(session, QStringLiteral("LIBRO NUMERO 7"));
+        expected = session.ScadData.saveToBytes();
+        // The rest of the disk taken by something else.
+        QFile filler(programDir + QStringLiteral("/riempitivo"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) { }
+        filler.close();
+        session.DataModuleDestroy();
+        ASSERT_GE(reports.size(), 2);
+        EXPECT_TRUE(reports.last().startsWith(
+            QStringLiteral("Non e' stato possibile salvare il catalogo neanche in una copia")));
+        EXPECT_TRUE(reports.last().endsWith(
+            QStringLiteral("Le modifiche di questa sessione restano nel registro \"%1\" e "
+                           "saranno recuperate al prossimo avvio.")
+                .arg(programDir + QStringLiteral("/Librdata.journal"))));
+    }
+    EXPECT_TRUE(readFile(data) == big);
+    ASSERT_TRUE(QFile::exists(programDir + QStringLiteral("/Librdata.journal")));
+
+    QFile::remove(programDir + QStringLiteral("/riempitivo"));
+    reports.clear();
+    TDM1 again(o);
+    again.DataModuleCreate();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Recuperate 3 modifiche")));
+    EXPECT_TRUE(again.ScadData.saveToBytes() == expected);
+    again.DataModuleDestroy();
+    EXPECT_TRUE(readFile(data) == expected);
+    EXPECT_FALSE(QFile::exists(programDir + QStringLiteral("/Librdata.journal")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Books, DiskFullTest, ::testing::Values(10, 600));

@@ -1,0 +1,246 @@
+#include "edithistory.h"
+#include "journalformat.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+RowImage imageOf(const QByteArray& title, double price)
+{
+    RowImage values;
+    values.texts[std::size_t(fieldDef(Field::Titolo).textSlot)] = title;
+    values.texts[std::size_t(fieldDef(Field::NumScad).textSlot)] = "050412183005";
+    values.scalars.prezzo = price;
+    values.scalars.date = 2415021;
+    values.scalars.setNull(Field::Costo, true);
+    return values;
+}
+
+JournalHeader someHeader()
+{
+    return {1113323405, {DataFileIdentity::State::Read, 224, QByteArray(32, '\x5a')},
+        QStringLiteral("dd/MM/yyyy / , it_IT")};
+}
+
+// A journal of count records of every kind and origin.
+std::vector<JournalRecord> someRecords(int count)
+{
+    std::vector<JournalRecord> records;
+    for (int i = 0; i < count; ++i) {
+        JournalRecord record;
+        record.sequence = quint32(i + 1);
+        record.time = 1113323405 + i;
+        record.origin = ChangeOrigin(i % 3);
+        record.change.kind = TableChange::Kind(1 + i % 3);
+        record.change.row = RowId(1 + i * 7);
+        if (record.change.kind != TableChange::Kind::Insert)
+            record.change.before = imageOf("PRIMA " + QByteArray::number(i), i * 1.5);
+        if (record.change.kind != TableChange::Kind::Delete)
+            record.change.after = imageOf("DOPO " + QByteArray::number(i), -0.125 * i);
+        records.push_back(record);
+    }
+    return records;
+}
+
+struct Journal
+{
+    QByteArray bytes;
+    std::vector<qint64> recordEnds;
+    qint64 headerEnd = 0;
+};
+
+Journal encode(const JournalHeader& header, const std::vector<JournalRecord>& records)
+{
+    Journal journal;
+    journal.bytes = JournalFormat::encodeHeader(header);
+    journal.headerEnd = journal.bytes.size();
+    for (const JournalRecord& record : records) {
+        journal.bytes += JournalFormat::encodeRecord(record);
+        journal.recordEnds.push_back(journal.bytes.size());
+    }
+    return journal;
+}
+
+} // namespace
+
+TEST(JournalFormat, ReadsBackWhatItWrote)
+{
+    std::vector<JournalRecord> records = someRecords(9);
+    // Every byte value in a text, and a long note.
+    QByteArray allBytes;
+    for (int b = 0; b < 256; ++b)
+        allBytes.append(char(b));
+    records[1].change.after.texts[std::size_t(fieldDef(Field::Note).textSlot)] = allBytes;
+    const Journal journal = encode(someHeader(), records);
+
+    const JournalFormat::Contents contents = JournalFormat::read(journal.bytes);
+    ASSERT_TRUE(contents.header);
+    EXPECT_EQ(*contents.header, someHeader());
+    EXPECT_EQ(contents.records, records);
+    EXPECT_EQ(contents.recordEnds, journal.recordEnds);
+    EXPECT_EQ(contents.headerEnd, journal.headerEnd);
+    EXPECT_FALSE(contents.damaged);
+}
+
+// A crash can cut the journal anywhere in the record being written: what is
+// read is exactly the records that are whole.
+TEST(JournalFormat, CutAtEveryByteOfTheLastTwoRecordsKeepsTheWholeOnes)
+{
+    const std::vector<JournalRecord> records = someRecords(6);
+    const Journal journal = encode(someHeader(), records);
+    const qint64 from = journal.recordEnds[3];
+    for (qint64 cut = from; cut <= journal.bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const JournalFormat::Contents contents = JournalFormat::read(journal.bytes.first(cut));
+        ASSERT_TRUE(contents.header);
+        const auto whole = std::size_t(
+            std::upper_bound(journal.recordEnds.begin(), journal.recordEnds.end(), cut)
+            - journal.recordEnds.begin());
+        ASSERT_EQ(contents.records.size(), whole);
+        EXPECT_TRUE(std::equal(contents.records.begin(), contents.records.end(), records.begin()));
+        EXPECT_EQ(contents.validEnd(), journal.recordEnds[whole - 1]);
+        EXPECT_EQ(contents.damaged, cut != contents.validEnd());
+    }
+}
+
+// A byte changed anywhere in a record stops the reading before that record.
+TEST(JournalFormat, DamagedRecordEndsTheReading)
+{
+    const std::vector<JournalRecord> records = someRecords(4);
+    const Journal journal = encode(someHeader(), records);
+    for (qint64 at = journal.recordEnds[1]; at < journal.recordEnds[2]; ++at) {
+        SCOPED_TRACE(at);
+        QByteArray damaged = journal.bytes;
+        damaged[at] = char(damaged[at] ^ 0x10);
+        const JournalFormat::Contents contents = JournalFormat::read(damaged);
+        ASSERT_EQ(contents.records.size(), 2u);
+        EXPECT_TRUE(contents.damaged);
+    }
+}
+
+// A record in the wrong place (its sequence number says so) is not taken.
+TEST(JournalFormat, RecordsOutOfSequenceAreNotTaken)
+{
+    std::vector<JournalRecord> records = someRecords(3);
+    records[2].sequence = 2;
+    const JournalFormat::Contents contents
+        = JournalFormat::read(encode(someHeader(), records).bytes);
+    EXPECT_EQ(contents.records.size(), 2u);
+    EXPECT_TRUE(contents.damaged);
+}
+
+TEST(JournalFormat, NoHeaderInBytesThatAreNoJournal)
+{
+    QByteArray header = JournalFormat::encodeHeader(someHeader());
+    QByteArray otherVersion = header;
+    otherVersion[12] = 2; // the version byte, first of the header's payload
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"empty", QByteArray()},
+        {"a data file", "barcode\ttitolo\r\nA\tB\r\n"},
+        {"the mark alone", header.first(8)},
+        {"header cut short", header.first(header.size() - 1)},
+        {"another version", otherVersion},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const JournalFormat::Contents contents = JournalFormat::read(bytes);
+        EXPECT_FALSE(contents.header);
+        EXPECT_TRUE(contents.records.empty());
+        EXPECT_EQ(contents.damaged, !bytes.isEmpty());
+    }
+}
+
+TEST(DataFileIdentity, DependsOnEveryByteNotOnTheParts)
+{
+    const DataFileIdentity whole = DataFileIdentity::ofParts({"titolo\r\nUNO\r\n"});
+    EXPECT_EQ(whole.state, DataFileIdentity::State::Read);
+    EXPECT_EQ(whole.size, 13);
+    EXPECT_EQ(whole, DataFileIdentity::ofParts({"titolo\r\n", "UNO\r\n"}));
+    EXPECT_NE(whole, DataFileIdentity::ofParts({"titolo\r\nUNA\r\n"}));
+    EXPECT_NE(DataFileIdentity::ofParts({}), DataFileIdentity::absent());
+    EXPECT_NE(DataFileIdentity::unreadable(), DataFileIdentity::absent());
+}
+
+// --- The history of changes
+
+namespace {
+
+TableChange insertOf(RowId row, const char* title)
+{
+    return {TableChange::Kind::Insert, row, {}, imageOf(title, 1)};
+}
+
+} // namespace
+
+TEST(EditHistory, UndoesBackToTheStartAndRedoesForward)
+{
+    EditHistory history;
+    EXPECT_FALSE(history.canUndo());
+    const TableChange a = insertOf(1, "A");
+    const TableChange b = insertOf(2, "B");
+    history.record(a);
+    history.record(b);
+    ASSERT_TRUE(history.canUndo());
+    EXPECT_EQ(history.undoChange(), b.inverse());
+    history.undone();
+    EXPECT_EQ(history.undoChange(), a.inverse());
+    history.undone();
+    EXPECT_FALSE(history.canUndo());
+    ASSERT_TRUE(history.canRedo());
+    EXPECT_EQ(history.redoChange(), a);
+    history.redone();
+    // A new change forgets the one taken back.
+    const TableChange c = insertOf(3, "C");
+    history.record(c);
+    EXPECT_FALSE(history.canRedo());
+    EXPECT_EQ(history.undoChange(), c.inverse());
+    EXPECT_EQ(history.size(), 2u);
+}
+
+// A journal started at a save holds undos and redos of changes older than
+// itself: the history rebuilt from it takes back what it knows, in the same
+// order as the live one, and nothing it does not know.
+TEST(EditHistory, RebuiltFromAJournalTakesBackWhatTheLiveOneWould)
+{
+    std::mt19937 random(3);
+    for (int run = 0; run < 200; ++run) {
+        SCOPED_TRACE(run);
+        EditHistory live;
+        RowId next = 1;
+        auto userChange = [&] {
+            const TableChange change = insertOf(next, "X");
+            ++next;
+            live.record(change);
+            return change;
+        };
+        for (int i = 0; i < 4; ++i)
+            userChange();
+        // The journal starts here; each step is written to it.
+        EditHistory rebuilt;
+        for (int step = 0; step < 30; ++step) {
+            const unsigned what = random() % 3;
+            if (what == 0) {
+                rebuilt.replayed(ChangeOrigin::User, userChange());
+            } else if (what == 1 && live.canUndo()) {
+                const TableChange change = live.undoChange();
+                live.undone();
+                rebuilt.replayed(ChangeOrigin::Undo, change);
+            } else if (what == 2 && live.canRedo()) {
+                const TableChange change = live.redoChange();
+                live.redone();
+                rebuilt.replayed(ChangeOrigin::Redo, change);
+            }
+            // Whatever the rebuilt history offers is what the live one does.
+            if (rebuilt.canUndo()) {
+                ASSERT_TRUE(live.canUndo());
+                ASSERT_EQ(rebuilt.undoChange(), live.undoChange());
+            }
+            if (rebuilt.canRedo()) {
+                ASSERT_TRUE(live.canRedo());
+                ASSERT_EQ(rebuilt.redoChange(), live.redoChange());
+            }
+        }
+    }
+}
