@@ -6,9 +6,9 @@
 #include "htmllisting.h"
 
 #include "application.h"
-#include "bandedtableview.h"
 #include "cataloguegenerator.h"
 #include "cellstyle.h"
+#include "grid/bandedtableview.h"
 #include "maingrid.h"
 #include "regionalsettings.h"
 

@@ -1,12 +1,12 @@
 // tomario_screenshots DIR: draws the program's windows over a catalogue of
 // thirty books and saves them as pictures in DIR.
 #include "application.h"
-#include "bandedgrid.h"
-#include "bandedtableview.h"
 #include "cataloguegenerator.h"
 #include "dbcontrols.h"
 #include "ffmain.h"
-#include "gridfilter.h"
+#include "grid/bandedgrid.h"
+#include "grid/bandedtableview.h"
+#include "grid/gridfilter.h"
 #include "ucxtranslate.h"
 #include "udm1.h"
 #include "ufmfscad.h"
@@ -91,8 +91,8 @@ int main(int argc, char** argv)
             entry.EDPubblica->setDate(QDate(1980, 9, 30));
             entry.ENPagine->setText(QStringLiteral("503"));
             entry.CBFormato->setCurrentIndex(0);
-            entry.MENote->setNotes(QStringLiteral(
-                "Prima edizione nella collana.\r\nCopertina rigida, sovraccoperta un po' consumata."));
+            entry.MENote->setNotes(QStringLiteral("Prima edizione nella collana.\r\nCopertina "
+                                                  "rigida, sovraccoperta un po' consumata."));
             entry.ELingua->setFocus();
             entry.ELingua->setText(QStringLiteral("ITAL"));
         });

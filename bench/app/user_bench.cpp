@@ -2,13 +2,13 @@
 // 1 000 000 books: from the key press or click until the event queue is idle
 // and the windows repainted. Each figure is the median of its repetitions.
 #include "application.h"
-#include "bandedgrid.h"
-#include "bandedtableview.h"
 #include "dbcontrols.h"
 #include "ffmain.h"
-#include "filterdropdown.h"
-#include "report.h"
-#include "reportpreview.h"
+#include "grid/bandedgrid.h"
+#include "grid/bandedtableview.h"
+#include "grid/filterdropdown.h"
+#include "report/report.h"
+#include "report/reportpreview.h"
 #include "ucxtranslate.h"
 #include "ufmfscad.h"
 #include "ufqrstscad.h"

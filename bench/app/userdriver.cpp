@@ -1,11 +1,11 @@
 #include "userdriver.h"
 
-#include "bandedgrid.h"
-#include "bandedtableview.h"
 #include "cataloguegenerator.h"
 #include "ffmain.h"
-#include "gridfilter.h"
-#include "gridgeometry.h"
+#include "grid/bandedgrid.h"
+#include "grid/bandedtableview.h"
+#include "grid/gridfilter.h"
+#include "grid/gridgeometry.h"
 #include "regionalsettings.h"
 
 #include <QAbstractEventDispatcher>

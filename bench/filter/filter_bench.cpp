@@ -1,8 +1,8 @@
 // Matching a filter against a catalogue of a million books.
 #include "catalogtable.h"
 #include "cataloguegenerator.h"
-#include "filtercolumns.h"
-#include "filtermatcher.h"
+#include "filter/filtercolumns.h"
+#include "filter/filtermatcher.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The view state of the banded grid on 1 000 000 books: sorting, grouping,
 // filtering, the values of a filter drop-down, following one changed row, and
 // its memory.
-#include "bandedtableview.h"
 #include "cataloguegenerator.h"
+#include "grid/bandedtableview.h"
 
 #include <benchmark/benchmark.h>
 
@@ -219,9 +219,9 @@ BENCHMARK(BM_ReflectOneRow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Painting one full screen of rows, grouped, whatever the catalogue's size:
 // the main window's grid in the middle of a million books.
-#include "bandedgrid.h"
+#include "grid/bandedgrid.h"
 #include "maingrid.h"
-#include "platformfonts.h"
+#include "platform/platformfonts.h"
 
 #include <QApplication>
 #include <QScrollBar>

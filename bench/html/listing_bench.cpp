@@ -8,10 +8,10 @@
 // listing needed at its peak, above what the process held before it (the
 // catalogue and the grid's view are made first), also as a multiple of the
 // page's size.
-#include "bandedtableview.h"
 #include "catalogtable.h"
 #include "cataloguegenerator.h"
 #include "cellstyle.h"
+#include "grid/bandedtableview.h"
 #include "htmllisting.h"
 #include "maingrid.h"
 #include "regionalsettings.h"

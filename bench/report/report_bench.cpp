@@ -3,7 +3,7 @@
 // between records as in the program.
 #include "catalogtable.h"
 #include "cataloguegenerator.h"
-#include "pagestore.h"
+#include "report/pagestore.h"
 #include "ufqrstscad.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "application.h"
 
 #include "error.h"
-#include "platformfonts.h"
+#include "platform/platformfonts.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "dbcontrols.h"
 
 #include "catalogtable.h"
-#include "componenttexts.h"
 #include "datasource.h"
 #include "error.h"
+#include "texts/componenttexts.h"
 
 #include <QApplication>
 #include <qdrawutil.h>

@@ -1,6 +1,6 @@
 #include "maingrid.h"
 
-#include "bandedtableview.h"
+#include "grid/bandedtableview.h"
 
 namespace {
 

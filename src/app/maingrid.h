@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gridlook.h"
+#include "grid/gridlook.h"
 
 class BandedTableView;
 

@@ -1,9 +1,9 @@
 #include "tomstart.h"
 
 #include "application.h"
-#include "busyprogress.h"
 #include "cellstyle.h"
 #include "ffmain.h"
+#include "platform/busyprogress.h"
 #include "programlock.h"
 #include "shutdownsignals.h"
 #include "ufmfscad.h"

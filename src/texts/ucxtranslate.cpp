@@ -1,6 +1,6 @@
 #include "ucxtranslate.h"
 
-#include "componenttexts.h"
+#include "texts/componenttexts.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // desktop's file handler replaced by the test's, which records what it is
 // handed.
 #include "application.h"
-#include "bandedtableview.h"
 #include "ffmain.h"
+#include "grid/bandedtableview.h"
 #include "shellopen.h"
 #include "testenvironment.h"
 #include "udm1.h"

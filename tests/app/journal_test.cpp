@@ -1,10 +1,10 @@
 // Undo, redo and saving from the main window, and the journal that makes a
 // session survive a crash, through the program's own windows.
 #include "application.h"
-#include "bandedgrid.h"
-#include "bandedtableview.h"
 #include "dbcontrols.h"
 #include "ffmain.h"
+#include "grid/bandedgrid.h"
+#include "grid/bandedtableview.h"
 #include "messageboxes.h"
 #include "testenvironment.h"
 #include "tomstart.h"

@@ -1,13 +1,13 @@
 // The filter dialogs once the Italian interface texts are registered.
-#include "componenttexts.h"
-#include "customfilterdialog.h"
-#include "filterbuilderdialog.h"
+#include "filter/customfilterdialog.h"
+#include "filter/filterbuilderdialog.h"
+#include "filter/filtertext.h"
+#include "filter/valuebox.h"
 #include "filterbuilderrows.h"
 #include "filterfixture.h"
-#include "filtertext.h"
 #include "testenvironment.h"
+#include "texts/componenttexts.h"
 #include "ucxtranslate.h"
-#include "valuebox.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "componenttexts.h"
+#include "texts/componenttexts.h"
 #include "ucxtranslate.h"
 
 #include <QSet>

@@ -1,4 +1,4 @@
-#include "caselesscollation.h"
+#include "filter/caselesscollation.h"
 
 #include "codepage.h"
 

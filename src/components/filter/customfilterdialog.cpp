@@ -1,7 +1,7 @@
-#include "customfilterdialog.h"
+#include "filter/customfilterdialog.h"
 
-#include "componenttexts.h"
-#include "valuebox.h"
+#include "filter/valuebox.h"
+#include "texts/componenttexts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

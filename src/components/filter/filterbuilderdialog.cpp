@@ -1,9 +1,9 @@
-#include "filterbuilderdialog.h"
+#include "filter/filterbuilderdialog.h"
 
-#include "componenttexts.h"
 #include "error.h"
-#include "filterfile.h"
-#include "valuebox.h"
+#include "filter/filterfile.h"
+#include "filter/valuebox.h"
+#include "texts/componenttexts.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filterdraft.h"
-#include "filterexpression.h"
+#include "filter/filterdraft.h"
+#include "filter/filterexpression.h"
 
 #include <QDialog>
 #include <QHash>

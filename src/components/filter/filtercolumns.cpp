@@ -1,7 +1,7 @@
-#include "filtercolumns.h"
+#include "filter/filtercolumns.h"
 
-#include "caselesscollation.h"
 #include "collation.h"
+#include "filter/caselesscollation.h"
 #include "valuetext.h"
 
 #include <QSet>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogtable.h"
-#include "filterexpression.h"
+#include "filter/filterexpression.h"
 #include "regionalsettings.h"
 
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "filterdraft.h"
+#include "filter/filterdraft.h"
 
 #include <stdexcept>
 

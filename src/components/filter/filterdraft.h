@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filtercolumns.h"
-#include "filterexpression.h"
+#include "filter/filtercolumns.h"
+#include "filter/filterexpression.h"
 
 #include <QString>
 #include <QStringList>

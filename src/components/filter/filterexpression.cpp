@@ -1,6 +1,6 @@
-#include "filterexpression.h"
+#include "filter/filterexpression.h"
 
-#include "componenttexts.h"
+#include "texts/componenttexts.h"
 
 #include <algorithm>
 #include <array>

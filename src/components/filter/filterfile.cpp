@@ -1,10 +1,10 @@
-#include "filterfile.h"
+#include "filter/filterfile.h"
 
 #include "atomicfile.h"
-#include "componenttexts.h"
 #include "error.h"
-#include "filtercolumns.h"
-#include "filtermatcher.h"
+#include "filter/filtercolumns.h"
+#include "filter/filtermatcher.h"
+#include "texts/componenttexts.h"
 
 #include <QDir>
 #include <QFile>

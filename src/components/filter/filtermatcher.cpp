@@ -1,11 +1,11 @@
-#include "filtermatcher.h"
+#include "filter/filtermatcher.h"
 
-#include "caselesscollation.h"
 #include "codepage.h"
-#include "componenttexts.h"
 #include "error.h"
-#include "filtercolumns.h"
-#include "textmatch.h"
+#include "filter/caselesscollation.h"
+#include "filter/filtercolumns.h"
+#include "filter/textmatch.h"
+#include "texts/componenttexts.h"
 #include "valuetext.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "filtertext.h"
+#include "filter/filtertext.h"
 
-#include "componenttexts.h"
-#include "filtercolumns.h"
+#include "filter/filtercolumns.h"
+#include "texts/componenttexts.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filterexpression.h"
+#include "filter/filterexpression.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "textmatch.h"
+#include "filter/textmatch.h"
 
 #include "codepage.h"
 

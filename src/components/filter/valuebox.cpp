@@ -1,6 +1,6 @@
-#include "valuebox.h"
+#include "filter/valuebox.h"
 
-#include "componenttexts.h"
+#include "texts/componenttexts.h"
 
 #include <QLineEdit>
 

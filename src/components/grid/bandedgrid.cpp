@@ -1,9 +1,9 @@
-#include "bandedgrid.h"
+#include "grid/bandedgrid.h"
 
-#include "componenttexts.h"
-#include "filterdropdown.h"
-#include "gridfilter.h"
-#include "gridfilterbar.h"
+#include "grid/filterdropdown.h"
+#include "grid/gridfilter.h"
+#include "grid/gridfilterbar.h"
+#include "texts/componenttexts.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bandedtableview.h"
-#include "gridgeometry.h"
+#include "grid/bandedtableview.h"
+#include "grid/gridgeometry.h"
 
 #include <QAbstractScrollArea>
 #include <QPixmap>

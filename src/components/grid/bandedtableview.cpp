@@ -1,6 +1,6 @@
-#include "bandedtableview.h"
+#include "grid/bandedtableview.h"
 
-#include "caselesscollation.h"
+#include "filter/caselesscollation.h"
 
 #include <QSet>
 

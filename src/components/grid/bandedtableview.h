@@ -1,8 +1,8 @@
 #pragma once
 
 #include "catalogtable.h"
-#include "columnorder.h"
-#include "gridlayout.h"
+#include "grid/columnorder.h"
+#include "grid/gridlayout.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "columnorder.h"
+#include "grid/columnorder.h"
 
 #include "collation.h"
 

@@ -1,6 +1,6 @@
-#include "filterdropdown.h"
+#include "grid/filterdropdown.h"
 
-#include "componenttexts.h"
+#include "texts/componenttexts.h"
 
 #include <QKeyEvent>
 #include <QListView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bandedgrid.h"
+#include "grid/bandedgrid.h"
 
 #include <QFrame>
 

@@ -1,10 +1,10 @@
-#include "gridfilter.h"
+#include "grid/gridfilter.h"
 
-#include "caselesscollation.h"
-#include "customfilterdialog.h"
-#include "filterbuilderdialog.h"
-#include "filtermatcher.h"
-#include "filtertext.h"
+#include "filter/caselesscollation.h"
+#include "filter/customfilterdialog.h"
+#include "filter/filterbuilderdialog.h"
+#include "filter/filtermatcher.h"
+#include "filter/filtertext.h"
 
 #include <memory>
 

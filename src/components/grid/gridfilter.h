@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bandedgrid.h"
-#include "filtercolumns.h"
-#include "filterexpression.h"
+#include "filter/filtercolumns.h"
+#include "filter/filterexpression.h"
+#include "grid/bandedgrid.h"
 
 #include <QDate>
 #include <QObject>

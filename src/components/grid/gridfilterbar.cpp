@@ -1,6 +1,6 @@
-#include "gridfilterbar.h"
+#include "grid/gridfilterbar.h"
 
-#include "componenttexts.h"
+#include "texts/componenttexts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gridlayout.h"
+#include "grid/gridlayout.h"
 
 #include <QRect>
 

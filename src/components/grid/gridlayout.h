@@ -1,7 +1,7 @@
 #pragma once
 
 #include "fields.h"
-#include "gridlook.h"
+#include "grid/gridlook.h"
 
 #include <QString>
 
@@ -38,7 +38,10 @@ struct GridColumn
     GridLook footerLook;
     Qt::Alignment footerAlignment = Qt::AlignLeft;
 
-    QString shownCaption() const { return caption.isEmpty() ? fieldDef(field).nameString() : caption; }
+    QString shownCaption() const
+    {
+        return caption.isEmpty() ? fieldDef(field).nameString() : caption;
+    }
 };
 
 // A column as it stands in a header line: from left over width pixels,

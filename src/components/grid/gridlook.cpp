@@ -1,4 +1,4 @@
-#include "gridlook.h"
+#include "grid/gridlook.h"
 
 #include <algorithm>
 

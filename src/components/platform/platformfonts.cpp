@@ -1,4 +1,4 @@
-#include "platformfonts.h"
+#include "platform/platformfonts.h"
 
 #include <QFont>
 

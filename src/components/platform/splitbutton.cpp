@@ -1,4 +1,4 @@
-#include "splitbutton.h"
+#include "platform/splitbutton.h"
 
 #include <QKeyEvent>
 #include <QMenu>

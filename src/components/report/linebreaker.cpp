@@ -1,6 +1,6 @@
-#include "linebreaker.h"
+#include "report/linebreaker.h"
 
-#include "textmeasurer.h"
+#include "report/textmeasurer.h"
 
 namespace {
 

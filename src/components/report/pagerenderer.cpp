@@ -1,6 +1,6 @@
-#include "pagerenderer.h"
+#include "report/pagerenderer.h"
 
-#include "pagestore.h"
+#include "report/pagestore.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>

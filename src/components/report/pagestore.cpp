@@ -1,4 +1,4 @@
-#include "pagestore.h"
+#include "report/pagestore.h"
 
 #include <QtEndian>
 

@@ -1,8 +1,8 @@
-#include "pagestorefile.h"
+#include "report/pagestorefile.h"
 
 #include "atomicfile.h"
 #include "error.h"
-#include "pagestore.h"
+#include "report/pagestore.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "previewicons.h"
+#include "report/previewicons.h"
 
 #include <QPainter>
 #include <QPainterPath>

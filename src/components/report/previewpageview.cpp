@@ -1,7 +1,7 @@
-#include "previewpageview.h"
+#include "report/previewpageview.h"
 
-#include "pagerenderer.h"
-#include "pagestore.h"
+#include "report/pagerenderer.h"
+#include "report/pagestore.h"
 
 #include <QPainter>
 #include <QScrollBar>

@@ -1,4 +1,4 @@
-#include "printprogressdialog.h"
+#include "report/printprogressdialog.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "recordsource.h"
+#include "report/recordsource.h"
 
 int CatalogueRecordSource::recordCount() const
 {

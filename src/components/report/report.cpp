@@ -1,12 +1,12 @@
-#include "report.h"
+#include "report/report.h"
 
 #include "error.h"
-#include "pagerenderer.h"
-#include "pagestore.h"
-#include "printprogressdialog.h"
-#include "recordsource.h"
-#include "reportgenerator.h"
-#include "reportpreview.h"
+#include "report/pagerenderer.h"
+#include "report/pagestore.h"
+#include "report/printprogressdialog.h"
+#include "report/recordsource.h"
+#include "report/reportgenerator.h"
+#include "report/reportpreview.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reportpreview.h"
-#include "reporttemplate.h"
+#include "report/reportpreview.h"
+#include "report/reporttemplate.h"
 
 #include <QObject>
 #include <QPointer>

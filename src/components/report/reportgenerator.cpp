@@ -1,6 +1,6 @@
-#include "reportgenerator.h"
+#include "report/reportgenerator.h"
 
-#include "recordsource.h"
+#include "report/recordsource.h"
 
 #include <QCoreApplication>
 #include <QPaintDevice>

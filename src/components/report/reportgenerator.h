@@ -1,9 +1,9 @@
 #pragma once
 
-#include "linebreaker.h"
-#include "pagestore.h"
-#include "reporttemplate.h"
-#include "textmeasurer.h"
+#include "report/linebreaker.h"
+#include "report/pagestore.h"
+#include "report/reporttemplate.h"
+#include "report/textmeasurer.h"
 
 #include <QString>
 

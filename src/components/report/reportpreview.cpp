@@ -1,10 +1,10 @@
-#include "reportpreview.h"
+#include "report/reportpreview.h"
 
 #include "error.h"
-#include "pagestorefile.h"
-#include "previewicons.h"
-#include "previewpageview.h"
-#include "report.h"
+#include "report/pagestorefile.h"
+#include "report/previewicons.h"
+#include "report/previewpageview.h"
+#include "report/report.h"
 
 #include <QAction>
 #include <QApplication>

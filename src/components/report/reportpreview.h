@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pagestore.h"
+#include "report/pagestore.h"
 
 #include <QMainWindow>
 

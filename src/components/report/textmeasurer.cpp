@@ -1,4 +1,4 @@
-#include "textmeasurer.h"
+#include "report/textmeasurer.h"
 
 #include <QPaintDevice>
 

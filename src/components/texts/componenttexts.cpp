@@ -1,4 +1,4 @@
-#include "componenttexts.h"
+#include "texts/componenttexts.h"
 
 void TextRegistry::add(QStringView key, QStringView replacement)
 {

@@ -1,6 +1,6 @@
 #include "htmllisting.h"
 
-#include "bandedtableview.h"
+#include "grid/bandedtableview.h"
 #include "htmlpage.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "recordsource.h"
-#include "report.h"
-#include "reporttemplate.h"
+#include "report/recordsource.h"
+#include "report/report.h"
+#include "report/reporttemplate.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
-#include "caselesscollation.h"
 #include "codepage.h"
+#include "filter/caselesscollation.h"
 
 #include <gtest/gtest.h>
 

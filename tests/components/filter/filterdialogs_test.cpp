@@ -1,14 +1,14 @@
 // The custom filter and filter builder dialogs, driven as a user would.
-#include "componenttexts.h"
-#include "customfilterdialog.h"
 #include "error.h"
-#include "filterbuilderdialog.h"
+#include "filter/customfilterdialog.h"
+#include "filter/filterbuilderdialog.h"
+#include "filter/filterfile.h"
+#include "filter/filtertext.h"
+#include "filter/valuebox.h"
 #include "filterbuilderrows.h"
-#include "filterfile.h"
 #include "filterfixture.h"
-#include "filtertext.h"
 #include "testenvironment.h"
-#include "valuebox.h"
+#include "texts/componenttexts.h"
 
 #include <QComboBox>
 #include <QFileDialog>

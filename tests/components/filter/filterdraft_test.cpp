@@ -1,4 +1,4 @@
-#include "filterdraft.h"
+#include "filter/filterdraft.h"
 #include "filterfixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "componenttexts.h"
 #include "error.h"
-#include "filterfile.h"
+#include "filter/filterfile.h"
 #include "filterfixture.h"
 #include "testenvironment.h"
+#include "texts/componenttexts.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogtable.h"
-#include "filtercolumns.h"
+#include "filter/filtercolumns.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "componenttexts.h"
 #include "error.h"
+#include "filter/filtermatcher.h"
 #include "filterfixture.h"
-#include "filtermatcher.h"
+#include "texts/componenttexts.h"
 
 #include <gtest/gtest.h>
 

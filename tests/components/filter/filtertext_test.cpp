@@ -1,6 +1,6 @@
-#include "componenttexts.h"
+#include "filter/filtertext.h"
 #include "filterfixture.h"
-#include "filtertext.h"
+#include "texts/componenttexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "bandedgrid.h"
-#include "bandedtableview.h"
 #include "catalogtable.h"
-#include "platformfonts.h"
+#include "grid/bandedgrid.h"
+#include "grid/bandedtableview.h"
+#include "platform/platformfonts.h"
 #include "testenvironment.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "bandedtableview.h"
 #include "catalogfixture.h"
+#include "grid/bandedtableview.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,6 @@
 // The values a column's filter drop-down lists.
-#include "bandedtableview.h"
 #include "catalogfixture.h"
+#include "grid/bandedtableview.h"
 
 namespace {
 

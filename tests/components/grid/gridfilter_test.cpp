@@ -1,11 +1,11 @@
-#include "bandedgrid.h"
-#include "bandedtableview.h"
 #include "catalogtable.h"
-#include "customfilterdialog.h"
-#include "filterbuilderdialog.h"
-#include "filterdropdown.h"
-#include "gridfilter.h"
-#include "gridfilterbar.h"
+#include "filter/customfilterdialog.h"
+#include "filter/filterbuilderdialog.h"
+#include "grid/bandedgrid.h"
+#include "grid/bandedtableview.h"
+#include "grid/filterdropdown.h"
+#include "grid/gridfilter.h"
+#include "grid/gridfilterbar.h"
 #include "testenvironment.h"
 
 #include <QCheckBox>

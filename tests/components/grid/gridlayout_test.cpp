@@ -1,4 +1,4 @@
-#include "gridlayout.h"
+#include "grid/gridlayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "busyprogress.h"
+#include "platform/busyprogress.h"
 #include "testenvironment.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "linebreaker.h"
+#include "report/linebreaker.h"
 #include "reportfixture.h"
 
 #include <QPdfWriter>

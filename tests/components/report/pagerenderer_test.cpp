@@ -1,6 +1,6 @@
-#include "pagerenderer.h"
+#include "report/pagerenderer.h"
+#include "report/reportgenerator.h"
 #include "reportfixture.h"
-#include "reportgenerator.h"
 
 #include <QFile>
 #include <QPainter>

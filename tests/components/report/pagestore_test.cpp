@@ -1,6 +1,6 @@
 #include "error.h"
-#include "pagestore.h"
-#include "pagestorefile.h"
+#include "report/pagestore.h"
+#include "report/pagestorefile.h"
 #include "reportfixture.h"
 #include "testenvironment.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "pageelements.h"
-#include "pagestore.h"
-#include "recordsource.h"
-#include "reporttemplate.h"
-#include "textmeasurer.h"
+#include "report/pagestore.h"
+#include "report/recordsource.h"
+#include "report/reporttemplate.h"
+#include "report/textmeasurer.h"
 
 #include <QImage>
 #include <QString>

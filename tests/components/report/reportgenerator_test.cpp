@@ -1,6 +1,6 @@
-#include "report.h"
+#include "report/report.h"
+#include "report/reportgenerator.h"
 #include "reportfixture.h"
-#include "reportgenerator.h"
 
 #include <QPrinter>
 

@@ -1,10 +1,10 @@
 // A listing of a grouped grid, opened in a real browser: the table it builds
 // has the rows of the groups, the books and the footers, with their spans and
 // texts.
-#include "bandedtableview.h"
 #include "catalogfixture.h"
 #include "cellstyle.h"
 #include "domtable.h"
+#include "grid/bandedtableview.h"
 #include "headlessbrowser.h"
 #include "htmllisting.h"
 #include "maingrid.h"

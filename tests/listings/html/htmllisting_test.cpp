@@ -1,10 +1,10 @@
 // The HTML listing of the main window's grid: the table laid out from the
 // grid's bands, headers, rows and groups, its classes, and the page written.
-#include "bandedtableview.h"
 #include "catalogfixture.h"
 #include "cellstyle.h"
 #include "codepage.h"
 #include "error.h"
+#include "grid/bandedtableview.h"
 #include "htmllisting.h"
 #include "maingrid.h"
 #include "testenvironment.h"

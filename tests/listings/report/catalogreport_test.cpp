@@ -1,7 +1,7 @@
 #include "catalogfixture.h"
-#include "pagerenderer.h"
+#include "report/pagerenderer.h"
+#include "report/textmeasurer.h"
 #include "reporttestsupport.h"
-#include "textmeasurer.h"
 #include "ufqrstscad.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pageelements.h"
-#include "pagestore.h"
+#include "report/pagestore.h"
 
 #include <QByteArray>
 #include <QImage>
