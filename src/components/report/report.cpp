@@ -96,6 +96,14 @@ Error printingFailed(const QPrinter& printer)
     return Error(QStringLiteral("Cannot start printing on \"%1\"").arg(target));
 }
 
+void bringToFront(QWidget& window)
+{
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.raise();
+    window.activateWindow();
+}
+
 } // namespace
 
 Report::Report(const ReportTemplate& layout, RecordSource& source, QObject* parent)
@@ -159,13 +167,14 @@ void Report::cancel()
 
 void Report::preview()
 {
-    if (m_busy)
-        return;
+    // The open preview comes to the front, also while its pages are still
+    // being made or printed.
     if (m_preview) {
-        m_preview->raise();
-        m_preview->activateWindow();
+        bringToFront(*m_preview);
         return;
     }
+    if (m_busy)
+        return;
     ReportPreview window(*this);
     m_preview = &window;
     QEventLoop loop;

@@ -158,6 +158,64 @@ private slots:
         QCOMPARE(catalogue.form.windowTitle(), QStringLiteral("STAMPA LIBRI"));
     }
 
+    void aSecondRequestWhileGeneratingBringsThePreviewToTheFront_data()
+    {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("behind another window") << false;
+        QTest::newRow("minimised") << true;
+    }
+
+    // As it does once the pages are complete.
+    void aSecondRequestWhileGeneratingBringsThePreviewToTheFront()
+    {
+        QFETCH(bool, minimised);
+        Catalogue catalogue(20000);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Tomario"));
+        other.resize(300, 200);
+        other.show();
+        enum class Step { HidePreview, AskAgain, AwaitFront, Done } step = Step::HidePreview;
+        bool secondReturned = false;
+        bool frontWhileGenerating = false;
+        bool stillOne = false;
+        Poll poll([&] {
+            ReportPreview* window = catalogue.form.report().previewWindow();
+            if (!window || window->currentPage() < 0)
+                return false;
+            switch (step) {
+            case Step::HidePreview:
+                if (minimised)
+                    window->showMinimized();
+                else
+                    other.activateWindow();
+                step = Step::AskAgain;
+                return false;
+            case Step::AskAgain:
+                if (minimised ? !window->isMinimized() : QApplication::activeWindow() != &other)
+                    return false;
+                catalogue.form.PreviewReport();
+                secondReturned = true;
+                stillOne = catalogue.form.report().previewWindow() == window;
+                step = Step::AwaitFront;
+                return false;
+            case Step::AwaitFront:
+                if (window->isGenerating() && QApplication::activeWindow() != window)
+                    return false;
+                frontWhileGenerating = window->isGenerating() && !window->isMinimized();
+                step = Step::Done;
+                window->close();
+                return true;
+            case Step::Done:
+                return true;
+            }
+            return true;
+        });
+        catalogue.form.PreviewReport();
+        QVERIFY(secondReturned);
+        QVERIFY(stillOne);
+        QVERIFY(frontWhileGenerating);
+    }
+
     void theToolsComeInOrderWithTheirHints()
     {
         Catalogue catalogue(3);
