@@ -9,8 +9,11 @@
 #include <QAbstractPrintDialog>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
@@ -498,6 +501,51 @@ private slots:
         printer.setOutputFileName(pdf);
         tool(other, QStringLiteral("Print"))->trigger();
         QCOMPARE(pdfPageCount(TestEnvironment::readFile(pdf)), 3);
+    }
+
+    void saveReportAddsTheExtensionToANameWithoutOne_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension") << QStringLiteral("libri") << QStringLiteral("libri.trp");
+        QTest::newRow("the extension")
+            << QStringLiteral("libri.trp") << QStringLiteral("libri.trp");
+        QTest::newRow("the extension in capitals")
+            << QStringLiteral("LIBRI.TRP") << QStringLiteral("LIBRI.TRP");
+        QTest::newRow("a dot in the name")
+            << QStringLiteral("libri 2024.ott") << QStringLiteral("libri 2024.ott");
+    }
+
+    // So that the load dialog, which lists the report files, shows it.
+    void saveReportAddsTheExtensionToANameWithoutOne()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        Catalogue catalogue(30);
+        auto window = catalogue.completePreview();
+        QTemporaryDir dir;
+        QString caption;
+        TestEnvironment::onNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            caption = dialog->windowTitle();
+            dialog->setDirectory(dir.path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        tool(*window, QStringLiteral("Save Report"))->trigger();
+        QCOMPARE(caption, QStringLiteral("Save Report"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {saved});
+
+        ReportPreview other(catalogue.form.report());
+        other.show();
+        QVERIFY(other.loadFromFile(dir.filePath(saved)));
+        QCOMPARE(other.pageCount(), 3);
     }
 
     void aDamagedFileIsRefusedAndThePagesStay()
