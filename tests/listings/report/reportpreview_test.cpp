@@ -1,4 +1,5 @@
 #include "catalogtable.h"
+#include "error.h"
 #include "previewpageview.h"
 #include "printprogressdialog.h"
 #include "reportpreview.h"
@@ -448,30 +449,108 @@ private slots:
         QCOMPARE(window->pageCount(), 21);
     }
 
+    void cancelStopsThePrinting_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::newRow("no earlier file") << QByteArray();
+        QTest::newRow("over an earlier file") << QByteArray("%PDF-1.4 la stampa di ieri\n");
+    }
+
+    // The pages printed so far go to a file beside the chosen one, which is
+    // removed: an earlier file of the chosen name stays as it was.
     void cancelStopsThePrinting()
     {
+        QFETCH(QByteArray, earlier);
         Catalogue catalogue(600);
         auto window = catalogue.completePreview();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        if (!earlier.isEmpty())
+            TestEnvironment::writeFile(path, earlier);
         QPrinter& printer = catalogue.form.report().printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
+        int printed = -1;
+        int lastPercent = -1;
         Poll poll([&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* progress = qobject_cast<PrintProgressDialog*>(widget);
-                if (progress && progress->isVisible() && progress->shownPercent() >= 50) {
+                if (!progress || !progress->isVisible())
+                    continue;
+                lastPercent = std::max(lastPercent, progress->shownPercent());
+                if (printed < 0 && progress->shownPercent() >= 50) {
+                    const QStringList written = QDir(dir.path())
+                                                    .entryList({QStringLiteral("stampa.pdf.*")},
+                                                        QDir::Files | QDir::Hidden);
+                    printed = written.size() == 1
+                        ? pdfPageCount(TestEnvironment::readFile(dir.filePath(written.first())))
+                        : 0;
                     progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-                    return true;
                 }
             }
             return false;
         });
         tool(*window, QStringLiteral("Print"))->trigger();
-        const int printed = pdfPageCount(TestEnvironment::readFile(path));
         QVERIFY2(
             printed > 0 && printed < window->pageCount(), qPrintable(QString::number(printed)));
+        QVERIFY2(lastPercent < 100, qPrintable(QString::number(lastPercent)));
         QVERIFY(!catalogue.form.report().isBusy());
+        if (earlier.isEmpty()) {
+            QVERIFY(
+                QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        } else {
+            QCOMPARE(TestEnvironment::readFile(path), earlier);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                QStringList {QStringLiteral("stampa.pdf")});
+        }
+        // The chosen file stays the printer's for the next print.
+        QCOMPARE(printer.outputFileName(), path);
+    }
+
+    // A complete print takes the place of the earlier file, with its
+    // permissions, and leaves nothing else behind.
+    void aCompletePrintReplacesTheEarlierFile()
+    {
+        Catalogue catalogue(30);
+        auto window = catalogue.completePreview();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        TestEnvironment::writeFile(path, "%PDF-1.4 la stampa di ieri\n");
+        const QFileDevice::Permissions permissions = QFileDevice::ReadOwner
+            | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+            | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, permissions));
+        QPrinter& printer = catalogue.form.report().printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        tool(*window, QStringLiteral("Print"))->trigger();
+        QCOMPARE(pdfPageCount(TestEnvironment::readFile(path)), 3);
+        QCOMPARE(QFile::permissions(path), permissions);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList {QStringLiteral("stampa.pdf")});
+        QCOMPARE(printer.outputFileName(), path);
+    }
+
+    // The message names the chosen file, not the one written meanwhile.
+    void aFileThatCannotBeWrittenStopsThePrinting()
+    {
+        Catalogue catalogue(30);
+        auto window = catalogue.completePreview();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("nessuna/stampa.pdf"));
+        QPrinter& printer = catalogue.form.report().printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        QString message;
+        try {
+            window->print();
+        } catch (const Error& error) {
+            message = error.message();
+        }
+        QCOMPARE(message, QStringLiteral("Cannot start printing on \"%1\"").arg(path));
+        QVERIFY(!catalogue.form.report().isBusy());
+        QCOMPARE(printer.outputFileName(), path);
+        QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
     void savedPagesLoadBackAndPrintAsTheyAre()
