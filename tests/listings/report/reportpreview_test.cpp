@@ -24,7 +24,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,6 +103,43 @@ QAction* tool(ReportPreview& window, const QString& hint)
             return action;
     }
     return nullptr;
+}
+
+// How a tool button's picture stands out from the button: the mean colour
+// difference from the button's face over the picture's square, and the mean
+// saturation of the pixels that differ from it.
+struct IconLook
+{
+    double contrast = 0;
+    double saturation = 0;
+};
+
+IconLook lookOf(QToolButton& button)
+{
+    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QSize size = button.iconSize();
+    const QRect square(
+        QPoint((image.width() - size.width()) / 2, (image.height() - size.height()) / 2), size);
+    const QColor face = image.pixelColor(2, image.height() / 2);
+    double difference = 0;
+    double saturation = 0;
+    int marked = 0;
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = std::max({std::abs(c.red() - face.red()),
+                std::abs(c.green() - face.green()), std::abs(c.blue() - face.blue())});
+            difference += d;
+            if (d > 12) {
+                saturation += c.hsvSaturationF();
+                ++marked;
+            }
+        }
+    }
+    IconLook look;
+    look.contrast = difference / (square.width() * square.height() * 255.0);
+    look.saturation = marked ? saturation / marked : 0;
+    return look;
 }
 
 void expectSamePages(const PageStore& a, const PageStore& b)
@@ -243,6 +283,36 @@ private slots:
         QVERIFY(window.findChild<QToolBar*>()->widgetForAction(
                     window.findChild<QToolBar*>()->actions().last())
             == close);
+    }
+
+    // Every tool shows its picture in full colour while it can be used, and
+    // grey and faded while it cannot: the two are told apart at a glance.
+    void enabledAndDisabledToolsLookClearlyDifferent()
+    {
+        Catalogue catalogue(30);
+        auto window = catalogue.completePreview();
+        auto* tools = window->findChild<QToolBar*>();
+        QStringList faults;
+        for (QAction* action : tools->actions()) {
+            auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(action));
+            if (!button || action->icon().isNull())
+                continue;
+            action->setEnabled(true);
+            const IconLook enabled = lookOf(*button);
+            action->setEnabled(false);
+            const IconLook disabled = lookOf(*button);
+            qInfo("%-14s enabled contrast %.3f saturation %.3f, disabled contrast %.3f "
+                  "saturation %.3f",
+                qPrintable(action->toolTip()), enabled.contrast, enabled.saturation,
+                disabled.contrast, disabled.saturation);
+            if (enabled.saturation < 0.35)
+                faults << action->toolTip() + QStringLiteral(": pale when enabled");
+            if (disabled.saturation > 0.06)
+                faults << action->toolTip() + QStringLiteral(": coloured when disabled");
+            if (disabled.contrast > enabled.contrast / 2)
+                faults << action->toolTip() + QStringLiteral(": not faded when disabled");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void page1ShowsAtOnceWhateverTheCatalogueSize()
