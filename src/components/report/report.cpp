@@ -99,8 +99,11 @@ public:
             m_printer.abort();
         const bool ended = m_painter.end();
         restoreTarget();
-        if (complete && ended && m_temporary)
-            replaceTarget();
+        if (!complete || !m_temporary)
+            return;
+        if (!ended)
+            throw Error(QStringLiteral("Stream write error"));
+        replaceTarget();
     }
 
 private:
@@ -115,9 +118,9 @@ private:
             return false;
         m_temporary->close();
         const QFileInfo target(m_target);
-        m_temporary->setPermissions(target.exists() ? target.permissions()
-                                                    : QFileDevice::ReadOwner
-                    | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        const QFileDevice::Permissions usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        m_temporary->setPermissions(target.exists() ? target.permissions() : usual);
         m_printer.setOutputFileName(m_temporary->fileName());
         return true;
     }

@@ -601,26 +601,46 @@ private slots:
         QCOMPARE(printer.outputFileName(), path);
     }
 
-    // The message names the chosen file, not the one written meanwhile.
+    void aFileThatCannotBeWrittenStopsThePrinting_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("its folder is missing") << QStringLiteral("nessuna/stampa.pdf") << QString()
+                                               << QStringLiteral("Cannot start printing on \"%1\"");
+        QTest::newRow("a folder has its name")
+            << QStringLiteral("stampa.pdf") << QStringLiteral("stampa.pdf")
+            << QStringLiteral("Cannot create file \"%1\". Is a directory");
+    }
+
+    // The message names the chosen file, not the one written meanwhile,
+    // which is removed.
     void aFileThatCannotBeWrittenStopsThePrinting()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
         Catalogue catalogue(30);
         auto window = catalogue.completePreview();
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("nessuna/stampa.pdf"));
+        if (!folder.isEmpty())
+            QVERIFY(QDir(dir.path()).mkdir(folder));
+        const QString path = dir.filePath(name);
         QPrinter& printer = catalogue.form.report().printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        QString message;
+        QString shown;
         try {
             window->print();
         } catch (const Error& error) {
-            message = error.message();
+            shown = error.message();
         }
-        QCOMPARE(message, QStringLiteral("Cannot start printing on \"%1\"").arg(path));
+        QCOMPARE(shown, message.arg(path));
         QVERIFY(!catalogue.form.report().isBusy());
         QCOMPARE(printer.outputFileName(), path);
-        QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        const QStringList left = folder.isEmpty() ? QStringList() : QStringList {folder};
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            left);
     }
 
     void savedPagesLoadBackAndPrintAsTheyAre()
