@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_packages=(
-    cmake ninja-build g++ pkg-config
+    make cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
@@ -29,9 +29,32 @@ for package in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
+# A user who is neither root nor has sudo cannot install them: say which are
+# missing and the one command that root runs.
+cannot_install() {
+    cat >&2 <<EOF
+These Debian packages are missing: ${missing[*]}
+Install them as root, with this command (it asks for the root password), then run this again:
+    su -c 'apt-get update && apt-get install -y --no-install-recommends ${missing[*]}'
+EOF
+    exit 1
+}
+
+if [[ $(id -u) -eq 0 ]]; then
+    as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+    as_root=(sudo)
+else
+    cannot_install
+fi
+
 echo "Installing missing packages: ${missing[*]}"
-sudo_cmd=()
-[[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [[ ${#as_root[@]} -eq 0 ]]; then
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+else
+    # sudo refused (not in sudoers, wrong password): the same advice.
+    "${as_root[@]}" apt-get update -q || cannot_install
+    "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" || cannot_install
+fi

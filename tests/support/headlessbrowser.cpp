@@ -34,17 +34,28 @@ QString dumpDom(const QString& htmlFile)
         throw std::runtime_error("no such page: " + htmlFile.toStdString());
 
     // A fresh profile each time, so nothing of an earlier run plays a part.
+    // Chromium keeps its crash reports and caches beside the profile, under
+    // the home and configuration folders: those lie in the profile's folder
+    // too, so that nothing stays behind.
     QTemporaryDir profile;
     if (!profile.isValid())
         throw std::runtime_error("cannot make a temporary profile folder for Chromium");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), profile.path());
+    environment.insert(
+        QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), profile.filePath(QStringLiteral("cache")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
 
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProgram(chromium);
     process.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
         QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
         QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
         QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-        QStringLiteral("--user-data-dir=") + profile.path(), QStringLiteral("--dump-dom"),
+        QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("profile")),
+        QStringLiteral("--dump-dom"),
         QUrl::fromLocalFile(QFileInfo(htmlFile).absoluteFilePath()).toString()});
     process.start();
     if (!process.waitForStarted(30000))

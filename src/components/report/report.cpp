@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include "atomicfile.h"
 #include "error.h"
 #include "report/pagerenderer.h"
 #include "report/pagestore.h"
@@ -10,10 +11,15 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
 
 class Report::BusyMark
 {
@@ -35,18 +41,30 @@ private:
 };
 
 // Sends pages to the printer as they come: those within the chosen range,
-// each on a new sheet after the first.
+// each on a new sheet after the first. Printing to a file writes a temporary
+// file beside it, which takes the file's name only when the job is complete:
+// a cancelled or failed job leaves an earlier file of that name as it was.
 class Report::PrintJob
 {
 public:
     PrintJob(QPrinter& printer, const PageStore& pages)
         : m_printer(printer)
         , m_renderer(pages)
+        , m_target(printer.outputFileName())
     {
         if (printer.printRange() == QPrinter::PageRange) {
             m_from = printer.fromPage();
             m_to = printer.toPage();
         }
+    }
+
+    ~PrintJob()
+    {
+        if (m_painter.isActive()) {
+            m_printer.abort();
+            m_painter.end();
+        }
+        restoreTarget();
     }
 
     bool inRange(int page) const
@@ -61,8 +79,10 @@ public:
         if (!inRange(page))
             return true;
         if (!m_painter.isActive()) {
-            if (!m_painter.begin(&m_printer))
+            if (!writeToTemporaryFile() || !m_painter.begin(&m_printer)) {
+                restoreTarget();
                 return false;
+            }
         } else {
             m_printer.newPage();
         }
@@ -70,18 +90,63 @@ public:
         return true;
     }
 
+    // Ends the job; a complete job to a file then takes the file's name.
     void finish(bool complete)
     {
         if (!m_painter.isActive())
             return;
         if (!complete)
             m_printer.abort();
-        m_painter.end();
+        const bool ended = m_painter.end();
+        restoreTarget();
+        if (!complete || !m_temporary)
+            return;
+        if (!ended)
+            throw Error(QStringLiteral("Stream write error"));
+        replaceTarget();
     }
 
 private:
+    // The printer writes to a new file in the target's folder, with the
+    // target's permissions when it exists.
+    bool writeToTemporaryFile()
+    {
+        if (m_target.isEmpty())
+            return true;
+        m_temporary = std::make_unique<QTemporaryFile>(m_target + QStringLiteral(".XXXXXX"));
+        if (!m_temporary->open())
+            return false;
+        m_temporary->close();
+        const QFileInfo target(m_target);
+        const QFileDevice::Permissions usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        m_temporary->setPermissions(target.exists() ? target.permissions() : usual);
+        m_printer.setOutputFileName(m_temporary->fileName());
+        return true;
+    }
+
+    void restoreTarget()
+    {
+        if (m_printer.outputFileName() != m_target)
+            m_printer.setOutputFileName(m_target);
+    }
+
+    // Renames the written file over the target in one step.
+    void replaceTarget()
+    {
+        std::error_code failure;
+        std::filesystem::rename(QFileInfo(m_temporary->fileName()).filesystemAbsoluteFilePath(),
+            QFileInfo(m_target).filesystemAbsoluteFilePath(), failure);
+        if (failure)
+            throw Error(
+                cannotCreateFileMessage(m_target, QString::fromLocal8Bit(failure.message())));
+        m_temporary->setAutoRemove(false);
+    }
+
     QPrinter& m_printer;
     PageRenderer m_renderer;
+    const QString m_target;
+    std::unique_ptr<QTemporaryFile> m_temporary;
     QPainter m_painter;
     int m_from = 0;
     int m_to = 0;
@@ -94,6 +159,14 @@ Error printingFailed(const QPrinter& printer)
     const QString target
         = printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
     return Error(QStringLiteral("Cannot start printing on \"%1\"").arg(target));
+}
+
+void bringToFront(QWidget& window)
+{
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.raise();
+    window.activateWindow();
 }
 
 } // namespace
@@ -159,13 +232,14 @@ void Report::cancel()
 
 void Report::preview()
 {
-    if (m_busy)
-        return;
+    // The open preview comes to the front, also while its pages are still
+    // being made or printed.
     if (m_preview) {
-        m_preview->raise();
-        m_preview->activateWindow();
+        bringToFront(*m_preview);
         return;
     }
+    if (m_busy)
+        return;
     ReportPreview window(*this);
     m_preview = &window;
     QEventLoop loop;

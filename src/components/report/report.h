@@ -53,8 +53,9 @@ public:
     void cancel();
 
     // Opens the preview window, maximised, and makes the pages into it;
-    // returns when the window is closed. Refused while busy; while a preview
-    // is open, that one comes to the front instead.
+    // returns when the window is closed. While a preview is open, that one
+    // comes to the front instead, whether its pages are complete or still
+    // being made; otherwise refused while busy.
     void preview();
     ReportPreview* previewWindow() const { return m_preview; }
 

@@ -21,6 +21,7 @@
 
 namespace {
 
+const QString fileSuffix = QStringLiteral("trp");
 const QString fileFilter = QStringLiteral("Report pages (*.trp);;All files (*)");
 
 } // namespace
@@ -284,10 +285,14 @@ void ReportPreview::save()
 {
     if (!m_saveAction->isEnabled())
         return;
-    const QString path
-        = QFileDialog::getSaveFileName(this, QStringLiteral("Save Report"), QString(), fileFilter);
-    if (!path.isEmpty())
-        saveToFile(path);
+    QFileDialog dialog(this, QStringLiteral("Save Report"), QString(), fileFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension gets the one the load dialog looks
+    // for; the dialog asks before replacing a file of the completed name.
+    dialog.setDefaultSuffix(fileSuffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    saveToFile(dialog.selectedFiles().constFirst());
 }
 
 void ReportPreview::load()

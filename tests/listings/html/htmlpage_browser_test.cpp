@@ -7,11 +7,15 @@
 #include "listingtable.h"
 #include "testenvironment.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 TEST(HtmlPageInBrowser, TableHasTheRowsCellsSpansAndTexts)
 {
@@ -74,4 +78,48 @@ TEST(HtmlPageInBrowser, TableHasTheRowsCellsSpansAndTexts)
     // Each class of the sheet reached the browser.
     for (const char* name : {".Style0 {", ".Style1 {", ".Style2 {"})
         EXPECT_TRUE(dom.contains(QLatin1String(name))) << name;
+}
+
+// The browser keeps its profile, crash reports and caches to itself: the
+// user's home and configuration folders stay as they were.
+TEST(HtmlPageInBrowser, LeavesNothingInTheHomeFolders)
+{
+    rememberDefaultCellStyleColours(TestEnvironment::palette());
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const char* const variables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"};
+    std::vector<std::optional<QByteArray>> saved;
+    for (const char* name : variables) {
+        saved.push_back(
+            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qputenv(name, QFile::encodeName(home.path()));
+    }
+    const QString path = home.filePath(QStringLiteral("LibrLst.html"));
+    StyleRegistry registry;
+    ListingTable table({60}, 1);
+    table.placeBlock(0, 0, 1, 1, registry.registerStyle(DefaultCellStyle()), u"Codice");
+    WriteHtmlPage(path, table, registry);
+
+    QString dom;
+    try {
+        dom = HeadlessBrowser::dumpDom(path);
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    for (std::size_t k = 0; k < std::size(variables); ++k) {
+        if (saved[k])
+            qputenv(variables[k], *saved[k]);
+        else
+            qunsetenv(variables[k]);
+    }
+
+    EXPECT_TRUE(dom.contains(QStringLiteral("Codice")));
+    QStringList left;
+    QDirIterator it(home.path(),
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << it.next();
+    left.removeOne(path);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u'\n').toStdString();
 }

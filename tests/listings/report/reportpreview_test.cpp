@@ -1,4 +1,5 @@
 #include "catalogtable.h"
+#include "error.h"
 #include "report/previewpageview.h"
 #include "report/printprogressdialog.h"
 #include "report/reportpreview.h"
@@ -9,8 +10,11 @@
 #include <QAbstractPrintDialog>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
@@ -20,7 +24,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,6 +105,43 @@ QAction* tool(ReportPreview& window, const QString& hint)
     return nullptr;
 }
 
+// How a tool button's picture stands out from the button: the mean colour
+// difference from the button's face over the picture's square, and the mean
+// saturation of the pixels that differ from it.
+struct IconLook
+{
+    double contrast = 0;
+    double saturation = 0;
+};
+
+IconLook lookOf(QToolButton& button)
+{
+    const QImage image = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QSize size = button.iconSize();
+    const QRect square(
+        QPoint((image.width() - size.width()) / 2, (image.height() - size.height()) / 2), size);
+    const QColor face = image.pixelColor(2, image.height() / 2);
+    double difference = 0;
+    double saturation = 0;
+    int marked = 0;
+    for (int y = square.top(); y <= square.bottom(); ++y) {
+        for (int x = square.left(); x <= square.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = std::max({std::abs(c.red() - face.red()),
+                std::abs(c.green() - face.green()), std::abs(c.blue() - face.blue())});
+            difference += d;
+            if (d > 12) {
+                saturation += c.hsvSaturationF();
+                ++marked;
+            }
+        }
+    }
+    IconLook look;
+    look.contrast = difference / (square.width() * square.height() * 255.0);
+    look.saturation = marked ? saturation / marked : 0;
+    return look;
+}
+
 void expectSamePages(const PageStore& a, const PageStore& b)
 {
     QCOMPARE(a.pageCount(), b.pageCount());
@@ -158,6 +202,64 @@ private slots:
         QCOMPARE(catalogue.form.windowTitle(), QStringLiteral("STAMPA LIBRI"));
     }
 
+    void aSecondRequestWhileGeneratingBringsThePreviewToTheFront_data()
+    {
+        QTest::addColumn<bool>("minimised");
+        QTest::newRow("behind another window") << false;
+        QTest::newRow("minimised") << true;
+    }
+
+    // As it does once the pages are complete.
+    void aSecondRequestWhileGeneratingBringsThePreviewToTheFront()
+    {
+        QFETCH(bool, minimised);
+        Catalogue catalogue(20000);
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("Tomario"));
+        other.resize(300, 200);
+        other.show();
+        enum class Step { HidePreview, AskAgain, AwaitFront, Done } step = Step::HidePreview;
+        bool secondReturned = false;
+        bool frontWhileGenerating = false;
+        bool stillOne = false;
+        Poll poll([&] {
+            ReportPreview* window = catalogue.form.report().previewWindow();
+            if (!window || window->currentPage() < 0)
+                return false;
+            switch (step) {
+            case Step::HidePreview:
+                if (minimised)
+                    window->showMinimized();
+                else
+                    other.activateWindow();
+                step = Step::AskAgain;
+                return false;
+            case Step::AskAgain:
+                if (minimised ? !window->isMinimized() : QApplication::activeWindow() != &other)
+                    return false;
+                catalogue.form.PreviewReport();
+                secondReturned = true;
+                stillOne = catalogue.form.report().previewWindow() == window;
+                step = Step::AwaitFront;
+                return false;
+            case Step::AwaitFront:
+                if (window->isGenerating() && QApplication::activeWindow() != window)
+                    return false;
+                frontWhileGenerating = window->isGenerating() && !window->isMinimized();
+                step = Step::Done;
+                window->close();
+                return true;
+            case Step::Done:
+                return true;
+            }
+            return true;
+        });
+        catalogue.form.PreviewReport();
+        QVERIFY(secondReturned);
+        QVERIFY(stillOne);
+        QVERIFY(frontWhileGenerating);
+    }
+
     void theToolsComeInOrderWithTheirHints()
     {
         Catalogue catalogue(3);
@@ -181,6 +283,36 @@ private slots:
         QVERIFY(window.findChild<QToolBar*>()->widgetForAction(
                     window.findChild<QToolBar*>()->actions().last())
             == close);
+    }
+
+    // Every tool shows its picture in full colour while it can be used, and
+    // grey and faded while it cannot: the two are told apart at a glance.
+    void enabledAndDisabledToolsLookClearlyDifferent()
+    {
+        Catalogue catalogue(30);
+        auto window = catalogue.completePreview();
+        auto* tools = window->findChild<QToolBar*>();
+        QStringList faults;
+        for (QAction* action : tools->actions()) {
+            auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(action));
+            if (!button || action->icon().isNull())
+                continue;
+            action->setEnabled(true);
+            const IconLook enabled = lookOf(*button);
+            action->setEnabled(false);
+            const IconLook disabled = lookOf(*button);
+            qInfo("%-14s enabled contrast %.3f saturation %.3f, disabled contrast %.3f "
+                  "saturation %.3f",
+                qPrintable(action->toolTip()), enabled.contrast, enabled.saturation,
+                disabled.contrast, disabled.saturation);
+            if (enabled.saturation < 0.35)
+                faults << action->toolTip() + QStringLiteral(": pale when enabled");
+            if (disabled.saturation > 0.06)
+                faults << action->toolTip() + QStringLiteral(": coloured when disabled");
+            if (disabled.contrast > enabled.contrast / 2)
+                faults << action->toolTip() + QStringLiteral(": not faded when disabled");
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void page1ShowsAtOnceWhateverTheCatalogueSize()
@@ -387,30 +519,128 @@ private slots:
         QCOMPARE(window->pageCount(), 21);
     }
 
+    void cancelStopsThePrinting_data()
+    {
+        QTest::addColumn<QByteArray>("earlier");
+        QTest::newRow("no earlier file") << QByteArray();
+        QTest::newRow("over an earlier file") << QByteArray("%PDF-1.4 la stampa di ieri\n");
+    }
+
+    // The pages printed so far go to a file beside the chosen one, which is
+    // removed: an earlier file of the chosen name stays as it was.
     void cancelStopsThePrinting()
     {
+        QFETCH(QByteArray, earlier);
         Catalogue catalogue(600);
         auto window = catalogue.completePreview();
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        if (!earlier.isEmpty())
+            TestEnvironment::writeFile(path, earlier);
         QPrinter& printer = catalogue.form.report().printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
+        int printed = -1;
+        int lastPercent = -1;
         Poll poll([&] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* progress = qobject_cast<PrintProgressDialog*>(widget);
-                if (progress && progress->isVisible() && progress->shownPercent() >= 50) {
+                if (!progress || !progress->isVisible())
+                    continue;
+                lastPercent = std::max(lastPercent, progress->shownPercent());
+                if (printed < 0 && progress->shownPercent() >= 50) {
+                    const QStringList written = QDir(dir.path())
+                                                    .entryList({QStringLiteral("stampa.pdf.*")},
+                                                        QDir::Files | QDir::Hidden);
+                    printed = written.size() == 1
+                        ? pdfPageCount(TestEnvironment::readFile(dir.filePath(written.first())))
+                        : 0;
                     progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
-                    return true;
                 }
             }
             return false;
         });
         tool(*window, QStringLiteral("Print"))->trigger();
-        const int printed = pdfPageCount(TestEnvironment::readFile(path));
         QVERIFY2(
             printed > 0 && printed < window->pageCount(), qPrintable(QString::number(printed)));
+        QVERIFY2(lastPercent < 100, qPrintable(QString::number(lastPercent)));
         QVERIFY(!catalogue.form.report().isBusy());
+        if (earlier.isEmpty()) {
+            QVERIFY(
+                QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        } else {
+            QCOMPARE(TestEnvironment::readFile(path), earlier);
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                QStringList {QStringLiteral("stampa.pdf")});
+        }
+        // The chosen file stays the printer's for the next print.
+        QCOMPARE(printer.outputFileName(), path);
+    }
+
+    // A complete print takes the place of the earlier file, with its
+    // permissions, and leaves nothing else behind.
+    void aCompletePrintReplacesTheEarlierFile()
+    {
+        Catalogue catalogue(30);
+        auto window = catalogue.completePreview();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        TestEnvironment::writeFile(path, "%PDF-1.4 la stampa di ieri\n");
+        const QFileDevice::Permissions permissions = QFileDevice::ReadOwner
+            | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+            | QFileDevice::ReadGroup;
+        QVERIFY(QFile::setPermissions(path, permissions));
+        QPrinter& printer = catalogue.form.report().printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        tool(*window, QStringLiteral("Print"))->trigger();
+        QCOMPARE(pdfPageCount(TestEnvironment::readFile(path)), 3);
+        QCOMPARE(QFile::permissions(path), permissions);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList {QStringLiteral("stampa.pdf")});
+        QCOMPARE(printer.outputFileName(), path);
+    }
+
+    void aFileThatCannotBeWrittenStopsThePrinting_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("its folder is missing") << QStringLiteral("nessuna/stampa.pdf") << QString()
+                                               << QStringLiteral("Cannot start printing on \"%1\"");
+        QTest::newRow("a folder has its name")
+            << QStringLiteral("stampa.pdf") << QStringLiteral("stampa.pdf")
+            << QStringLiteral("Cannot create file \"%1\". Is a directory");
+    }
+
+    // The message names the chosen file, not the one written meanwhile,
+    // which is removed.
+    void aFileThatCannotBeWrittenStopsThePrinting()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(QString, message);
+        Catalogue catalogue(30);
+        auto window = catalogue.completePreview();
+        QTemporaryDir dir;
+        if (!folder.isEmpty())
+            QVERIFY(QDir(dir.path()).mkdir(folder));
+        const QString path = dir.filePath(name);
+        QPrinter& printer = catalogue.form.report().printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        QString shown;
+        try {
+            window->print();
+        } catch (const Error& error) {
+            shown = error.message();
+        }
+        QCOMPARE(shown, message.arg(path));
+        QVERIFY(!catalogue.form.report().isBusy());
+        QCOMPARE(printer.outputFileName(), path);
+        const QStringList left = folder.isEmpty() ? QStringList() : QStringList {folder};
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            left);
     }
 
     void savedPagesLoadBackAndPrintAsTheyAre()
@@ -440,6 +670,51 @@ private slots:
         printer.setOutputFileName(pdf);
         tool(other, QStringLiteral("Print"))->trigger();
         QCOMPARE(pdfPageCount(TestEnvironment::readFile(pdf)), 3);
+    }
+
+    void saveReportAddsTheExtensionToANameWithoutOne_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("no extension") << QStringLiteral("libri") << QStringLiteral("libri.trp");
+        QTest::newRow("the extension")
+            << QStringLiteral("libri.trp") << QStringLiteral("libri.trp");
+        QTest::newRow("the extension in capitals")
+            << QStringLiteral("LIBRI.TRP") << QStringLiteral("LIBRI.TRP");
+        QTest::newRow("a dot in the name")
+            << QStringLiteral("libri 2024.ott") << QStringLiteral("libri 2024.ott");
+    }
+
+    // So that the load dialog, which lists the report files, shows it.
+    void saveReportAddsTheExtensionToANameWithoutOne()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        Catalogue catalogue(30);
+        auto window = catalogue.completePreview();
+        QTemporaryDir dir;
+        QString caption;
+        TestEnvironment::onNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog) {
+                modal->close();
+                return;
+            }
+            caption = dialog->windowTitle();
+            dialog->setDirectory(dir.path());
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        tool(*window, QStringLiteral("Save Report"))->trigger();
+        QCOMPARE(caption, QStringLiteral("Save Report"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {saved});
+
+        ReportPreview other(catalogue.form.report());
+        other.show();
+        QVERIFY(other.loadFromFile(dir.filePath(saved)));
+        QCOMPARE(other.pageCount(), 3);
     }
 
     void aDamagedFileIsRefusedAndThePagesStay()
