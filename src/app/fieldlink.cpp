@@ -167,10 +167,9 @@ Accepted accept(QStringView input, const Rules& rules)
         const bool number = rules.kind == FieldKind::Integer || rules.kind == FieldKind::Float;
         QString form = number ? (codePage().holds(c) ? fromCodePoint(c) : QString()) : closeForm(c);
         form = toCase(std::move(form), rules.letterCase);
-        const bool taken
-            = !form.isEmpty() && std::all_of(form.begin(), form.end(), [&](QChar taken) {
-                  return acceptsCharacter(rules.kind, taken, rules.decimalSeparator);
-              });
+        const bool taken = !form.isEmpty() && std::all_of(form.begin(), form.end(), [&](QChar ch) {
+            return acceptsCharacter(rules.kind, ch, rules.decimalSeparator);
+        });
         if (taken)
             accepted.text += form;
         else

@@ -23,11 +23,11 @@ public:
         QString executablePath;
         RegionalSettings settings = RegionalSettings::fromSystem();
         // Shows a failure to the user; the error box unless a test says otherwise.
-        TDM1::Reporter report;
+        TDM1::Reporter report {};
         // Plain messages and questions at start-up: the message box and the
         // question box, or report and no when a test gives report alone.
-        TDM1::Reporter inform;
-        TDM1::Asker ask;
+        TDM1::Reporter inform {};
+        TDM1::Asker ask {};
     };
 
     explicit TomarioProgram(Options options);

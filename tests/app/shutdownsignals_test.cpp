@@ -390,8 +390,8 @@ private slots:
             stuck = true;
             if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 open->done(0);
-            for (QWidget* window : QApplication::topLevelWidgets())
-                window->close();
+            for (QWidget* topLevel : QApplication::topLevelWidgets())
+                topLevel->close();
         });
         guard.start();
         TestEnvironment::onNextModal([&](QWidget*) { shown = true; });
@@ -426,8 +426,8 @@ private slots:
             stuck = true;
             if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 open->done(0);
-            for (QWidget* window : QApplication::topLevelWidgets())
-                window->close();
+            for (QWidget* topLevel : QApplication::topLevelWidgets())
+                topLevel->close();
         });
         guard.start();
 

@@ -38,10 +38,10 @@ std::shared_ptr<SeenBox> closeNext()
         },
         [wanted] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            const auto seen = wanted.lock();
-            if (!box || !seen)
+            const auto record = wanted.lock();
+            if (!box || !record)
                 return;
-            *seen
+            *record
                 = {true, box->icon(), box->windowTitle(), box->text(), int(box->buttons().size())};
             box->accept();
         });

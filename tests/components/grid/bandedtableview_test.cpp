@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(HiddenByTheView, KeepCurrentShown,
             "Lingua : FRANCESE", "BETA"},
         HiddenCurrent {"FilterAndCollapseHidingEveryBookLeaveNoFocusedBook", "ALFA", "ITALIANO",
             true, "Lingua : ITALIANO", ""}),
-    [](const ::testing::TestParamInfo<HiddenCurrent>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<HiddenCurrent>& row) { return row.param.name; });
 
 TEST_F(BandedTableViewTest, EmptyCatalogue)
 {

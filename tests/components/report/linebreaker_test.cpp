@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, LineBreaking,
             {s(u"a line much wider than its box"), s(u"next")}},
         BreakCase {"each paragraph is broken on its own", s(u"aaaa bbbb cc\rdd"), 10.5, false,
             {s(u"aaaa bbbb "), s(u"cc"), s(u"dd")}}),
-    [](const ::testing::TestParamInfo<BreakCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<BreakCase>& row) { return std::to_string(row.index); });
 
 TEST(LineBreaker, StopsAtTheLinesAsked)
 {

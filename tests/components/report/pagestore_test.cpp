@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedPageFile,
         BadFile {"cut short", [](QByteArray& b) { b.chop(10); }, "is damaged"},
         BadFile {"header only", [](QByteArray& b) { b.truncate(12); }, "is damaged"},
         BadFile {"bytes added", [](QByteArray& b) { b.append("xyz"); }, "is damaged"}),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<BadFile>& row) { return std::to_string(row.index); });
 
 TEST(PageStoreFile, APageThatDoesNotDecodeIsRefusedThoughItsDigestIsRight)
 {
