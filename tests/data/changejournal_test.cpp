@@ -374,9 +374,9 @@ TEST_F(ChangeJournalTest, RecordThatDoesNotFitEndsTheReplay)
     writeFile(dataFile(), catalogue);
     JournalRecord fitting {1, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 2, {}, {}}};
     JournalRecord stray {2, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 99, {}, {}}};
-    const JournalHeader header {fixedSecond(), DataFileIdentity::ofParts({catalogue}),
+    const JournalHeader journalHeader {fixedSecond(), DataFileIdentity::ofParts({catalogue}),
         ChangeJournal::settingsText(RegionalSettings::italian())};
-    const QByteArray bytes = JournalFormat::encodeHeader(header)
+    const QByteArray bytes = JournalFormat::encodeHeader(journalHeader)
         + JournalFormat::encodeRecord(fitting) + JournalFormat::encodeRecord(stray);
     writeFile(journalFile(), bytes);
     const auto module = start();
@@ -387,7 +387,8 @@ TEST_F(ChangeJournalTest, RecordThatDoesNotFitEndsTheReplay)
     EXPECT_TRUE(reports[0].contains(kept));
     EXPECT_EQ(readFile(kept), bytes);
     EXPECT_EQ(readFile(journalFile()).size(),
-        JournalFormat::encodeHeader(header).size() + JournalFormat::encodeRecord(fitting).size());
+        JournalFormat::encodeHeader(journalHeader).size()
+            + JournalFormat::encodeRecord(fitting).size());
 }
 
 // Undo and redo are changes like any other: after a crash the replay ends in

@@ -125,7 +125,7 @@ FilterBuilderDialog::FilterBuilderDialog(FilterColumns columns, QWidget* parent)
     applyButton->setObjectName(u"apply"_s);
     for (QPushButton* button : {open, save, applyButton})
         button->setAutoDefault(false);
-    connect(open, &QPushButton::clicked, this, &FilterBuilderDialog::open);
+    connect(open, &QPushButton::clicked, this, &FilterBuilderDialog::openChosenFile);
     connect(save, &QPushButton::clicked, this, &FilterBuilderDialog::saveAs);
     connect(ok, &QPushButton::clicked, this, &FilterBuilderDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &FilterBuilderDialog::reject);
@@ -223,7 +223,7 @@ bool FilterBuilderDialog::saveFile(const QString& path)
     return true;
 }
 
-void FilterBuilderDialog::open()
+void FilterBuilderDialog::openChosenFile()
 {
     const QString path = chooseFile(FileAction::Open, fileName());
     if (!path.isEmpty())

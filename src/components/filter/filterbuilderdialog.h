@@ -65,7 +65,9 @@ signals:
     void fileNameChosen(const QString& name);
 
 private:
-    void open();
+    // The file chooser's Open: QDialog::open() is a virtual slot that shows
+    // the dialog, so this must not take its name.
+    void openChosenFile();
     void saveAs();
     void updateCaption();
     // Shows the draft anew after a change of the tree's shape: an item for

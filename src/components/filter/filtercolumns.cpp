@@ -86,10 +86,13 @@ FilterColumns FilterColumns::forTable(const CatalogueTable& table,
     const CatalogueTable* source = &table;
     std::vector<FilterColumn> columns;
     columns.reserve(captions.size());
-    for (const auto& [field, caption] : captions) {
+    // Named copies, not structured bindings: clang before 16 cannot capture
+    // a binding in a lambda.
+    for (const auto& fieldCaption : captions) {
+        const Field field = fieldCaption.first;
         FilterColumn column;
         column.field = field;
-        column.caption = caption;
+        column.caption = fieldCaption.second;
         column.value = [source, field](RowId row) { return source->value(row, field); };
         column.displayText = [source, field](RowId row) { return source->displayText(row, field); };
         if (fieldDef(field).kind == FieldKind::Text) {

@@ -110,8 +110,7 @@ void BandedGrid::looksChanged()
 
 GridGeometry BandedGrid::gridGeometry() const
 {
-    return GridGeometry(
-        m_view.layout(), metrics(), horizontalScrollBar()->value(), viewport()->width());
+    return GridGeometry(m_view.layout(), metrics(), horizontalScrollBar()->value());
 }
 
 int BandedGrid::firstShownRow() const

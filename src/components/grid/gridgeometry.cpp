@@ -2,12 +2,10 @@
 
 #include <cstdlib>
 
-GridGeometry::GridGeometry(
-    const GridLayout& layout, Metrics metrics, int scrollX, int viewportWidth)
+GridGeometry::GridGeometry(const GridLayout& layout, Metrics metrics, int scrollX)
     : m_layout(layout)
     , m_metrics(metrics)
     , m_scrollX(scrollX)
-    , m_viewportWidth(viewportWidth)
 {
     for (const int band : layout.bandOrder()) {
         if (layout.band(band).fixed)

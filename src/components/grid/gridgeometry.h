@@ -27,7 +27,7 @@ public:
         int resizeMargin = 3;
     };
 
-    GridGeometry(const GridLayout& layout, Metrics metrics, int scrollX, int viewportWidth);
+    GridGeometry(const GridLayout& layout, Metrics metrics, int scrollX);
 
     const Metrics& metrics() const { return m_metrics; }
     int headerTop() const { return m_metrics.groupByBoxHeight; }
@@ -76,7 +76,6 @@ private:
     const GridLayout& m_layout;
     Metrics m_metrics;
     int m_scrollX;
-    int m_viewportWidth;
     int m_fixedWidth = 0;
     std::vector<PlacedColumn> m_lines[GridLayout::bandRowCount];
 };
