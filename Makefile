@@ -1,15 +1,26 @@
 # Two commands set up and use TOMARIO on a fresh Debian machine:
 #   make run    installs what is missing, builds, installs into dist/ and starts the program
 #   make test   installs what is missing, builds and runs every test
+# and a few more check the code:
+#   make build-clang   builds everything with clang as well (in build-clang/)
+#   make test-asan     builds and runs every test under AddressSanitizer and
+#                      UndefinedBehaviorSanitizer, stopping at the first report
+#   make fuzz          runs each fuzz target for FUZZ_SECONDS
+#   make lint          checks the formatting and runs clang-tidy
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 DIST_DIR   ?= dist
+CLANG_DIR  ?= build-clang
+ASAN_DIR   ?= build-asan
 FUZZ_DIR   ?= build-fuzz
-FUZZ_SECONDS ?= 600
+FUZZ_SECONDS ?= 300
+# Debian 12's clang; the formatting and the findings differ between versions.
+CLANG_CXX  ?= clang++-14
 
 configure = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2)
+fuzz_targets = fuzz_data_file fuzz_filter_file fuzz_page_store_file
 
-.PHONY: run test bench fuzz build format clean
+.PHONY: run test bench fuzz build build-clang test-asan lint format clean
 
 build:
 	$(call configure,$(BUILD_DIR))
@@ -26,6 +37,17 @@ test:
 	$(MAKE) build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j2
 
+build-clang:
+	scripts/install-deps.sh clang
+	$(call configure,$(CLANG_DIR),-DCMAKE_CXX_COMPILER=$(CLANG_CXX))
+	cmake --build $(CLANG_DIR)
+
+test-asan:
+	scripts/install-deps.sh asan
+	$(call configure,$(ASAN_DIR),-DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DTOMARIO_SANITIZE=ON -DTOMARIO_BENCH=OFF)
+	cmake --build $(ASAN_DIR)
+	ctest --test-dir $(ASAN_DIR) --output-on-failure -j2 --stop-on-failure
+
 bench:
 	scripts/install-deps.sh bench
 	$(call configure,build-bench,-DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF)
@@ -34,12 +56,18 @@ bench:
 
 fuzz:
 	scripts/install-deps.sh fuzz
-	$(call configure,$(FUZZ_DIR),-DCMAKE_CXX_COMPILER=clang++ -DTOMARIO_FUZZ=ON)
-	cmake --build $(FUZZ_DIR) --target fuzz_load_data_file
-	tests/fuzz/run-fuzzer.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	$(call configure,$(FUZZ_DIR),-DCMAKE_CXX_COMPILER=$(CLANG_CXX) -DTOMARIO_FUZZ=ON)
+	cmake --build $(FUZZ_DIR) --target $(fuzz_targets)
+	tests/fuzz/run-fuzzer.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(fuzz_targets)
+
+# Reads the compile commands of the gcc build, which make test has built.
+lint:
+	scripts/install-deps.sh lint
+	$(MAKE) build
+	scripts/lint.sh $(BUILD_DIR)
 
 format:
-	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+	git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i
 
 clean:
-	rm -rf $(BUILD_DIR) build-bench $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(CLANG_DIR) $(ASAN_DIR) build-bench $(FUZZ_DIR)

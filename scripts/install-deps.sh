@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that TOMARIO needs for a given task, and only
-# those that are missing. Usage: scripts/install-deps.sh build|test|run|bench|fuzz
+# those that are missing.
+# Usage: scripts/install-deps.sh build|test|run|bench|clang|asan|fuzz|lint
 set -euo pipefail
 
 build_packages=(
@@ -11,15 +12,21 @@ build_packages=(
 )
 test_packages=(poppler-utils chromium xvfb xdotool)
 bench_packages=(python3 sqlite3 time)
-fuzz_packages=(clang libclang-rt-14-dev)
+# Debian 12's clang, with the runtimes of its sanitizers and of libFuzzer.
+clang_packages=(clang-14)
+sanitizer_packages=(clang-14 libclang-rt-14-dev)
+lint_packages=(clang-format-14 clang-tidy-14 git python3)
 
 wanted=("${build_packages[@]}")
 case "${1:-build}" in
     build | run) ;;
     test) wanted+=("${test_packages[@]}") ;;
     bench) wanted+=("${bench_packages[@]}") ;;
-    fuzz) wanted+=("${fuzz_packages[@]}") ;;
-    *) echo "usage: $0 build|test|run|bench|fuzz" >&2; exit 2 ;;
+    clang) wanted+=("${clang_packages[@]}") ;;
+    asan) wanted+=("${test_packages[@]}" "${sanitizer_packages[@]}") ;;
+    fuzz) wanted+=("${sanitizer_packages[@]}") ;;
+    lint) wanted+=("${lint_packages[@]}") ;;
+    *) echo "usage: $0 build|test|run|bench|clang|asan|fuzz|lint" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -32,7 +32,7 @@ void generateCatalogue(benchmark::State& state)
         Report::Handlers handlers;
         handlers.pageFinished = [&](int page) {
             if (page == 0)
-                firstPageMs = clock.nsecsElapsed() / 1e6;
+                firstPageMs = double(clock.nsecsElapsed()) / 1e6;
         };
         const bool complete = form.report().generate(pages, printer, handlers);
         if (!complete)

@@ -30,7 +30,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
 QString Application::titleFor(const QString& executablePath)
 {
     const QString name = QFileInfo(executablePath).fileName();
-    const QString stem = name.left(name.indexOf(u'.'));
+    QString stem = name.left(name.indexOf(u'.'));
     if (stem.isEmpty())
         return stem;
     return stem.left(1) + stem.mid(1).toLower();

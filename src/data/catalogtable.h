@@ -152,7 +152,7 @@ public:
     // first, as the load reads them.
     static int rowCountOf(QByteArrayView bytes);
     // The load without the file: the bytes of a data file.
-    QString loadFromBytes(QByteArray bytes, const ProgressReport& report = {});
+    QString loadFromBytes(const QByteArray& bytes, const ProgressReport& report = {});
     QByteArray saveToBytes();
 
     // --- Notifications to the views

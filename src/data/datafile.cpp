@@ -415,7 +415,7 @@ private:
     QStringList m_unread;
 };
 
-QString CatalogueTable::loadFromBytes(QByteArray bytes, const ProgressReport& report)
+QString CatalogueTable::loadFromBytes(const QByteArray& bytes, const ProgressReport& report)
 {
     return DataFileLoader(*this, report).load(bytes);
 }
@@ -440,13 +440,13 @@ QString CatalogueTable::LoadDataFile(
         throw Error(QStringLiteral("Cannot open file \"%1\". %2")
                         .arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
     }
-    QByteArray bytes = file.readAll();
+    const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw Error(QStringLiteral("Stream read error"));
     file.close();
     if (read)
         read({bytes});
-    return loadFromBytes(std::move(bytes), report);
+    return loadFromBytes(bytes, report);
 }
 
 // Writes the table in the data file's form: the header line, then a line of

@@ -137,7 +137,7 @@ private:
 
     QString prepareFolder(const QTemporaryDir& dir)
     {
-        const QString executable = dir.filePath(u"Tomario"_qs);
+        QString executable = dir.filePath(u"Tomario"_qs);
         QFile::copy(QStringLiteral(TOMARIO_EXECUTABLE), executable);
         QFile::setPermissions(executable, QFile::permissions(executable) | QFileDevice::ExeOwner);
         TestEnvironment::writeFile(dir.filePath(u"Librdata.dat"_qs), catalogue);

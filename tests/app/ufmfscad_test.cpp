@@ -150,7 +150,7 @@ private:
     // steps of the user while it is open; the steps close it, or end its
     // modal loop.
     void runDialog(
-        std::function<void()> command, std::function<void()> steps, bool stepsClose = true)
+        const std::function<void()>& command, std::function<void()> steps, bool stepsClose = true)
     {
         bool ran = false;
         bool leftOpen = false;

@@ -210,7 +210,7 @@ TEST(EditHistory, RebuiltFromAJournalTakesBackWhatTheLiveOneWould)
         EditHistory live;
         RowId next = 1;
         auto userChange = [&] {
-            const TableChange change = insertOf(next, "X");
+            TableChange change = insertOf(next, "X");
             ++next;
             live.record(change);
             return change;

@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Runs the data file fuzzer for a number of seconds, starting from the seed
-# corpus; new inputs and any crash go to tests/fuzz/findings (not committed).
-# Usage: tests/fuzz/run-fuzzer.sh BUILD_DIR SECONDS
+# Runs each fuzz target for a number of seconds, starting from its seed corpus
+# in tests/fuzz/corpus/NAME; the inputs it adds and any crash go to
+# tests/fuzz/findings/TARGET (not committed). Stops at the first target that
+# finds a fault, and prints the crash's file.
+# Usage: tests/fuzz/run-fuzzer.sh BUILD_DIR SECONDS [TARGET...]
 set -euo pipefail
-build=${1:?usage: $0 BUILD_DIR SECONDS}
-seconds=${2:-600}
+build=${1:?usage: $0 BUILD_DIR SECONDS [TARGET...]}
+seconds=${2:-300}
+shift 2 || true
 here=$(cd "$(dirname "$0")" && pwd)
-mkdir -p "$here/findings/corpus" "$here/findings/crashes"
-"$build/tests/fuzz/fuzz_load_data_file" \
-    -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
-    -print_final_stats=1 -artifact_prefix="$here/findings/crashes/" \
-    "$here/findings/corpus" "$here/corpus"
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_data_file fuzz_filter_file fuzz_page_store_file)
+
+for target in "${targets[@]}"; do
+    corpus=${target#fuzz_}
+    findings="$here/findings/$target"
+    mkdir -p "$findings/corpus" "$findings/crashes"
+    echo "== $target: $seconds s from corpus/$corpus"
+    "$build/tests/fuzz/$target" \
+        -max_total_time="$seconds" -max_len=8192 -timeout=10 -rss_limit_mb=4096 \
+        -print_final_stats=1 -artifact_prefix="$findings/crashes/" \
+        "$findings/corpus" "$here/corpus/$corpus"
+done

@@ -14,10 +14,10 @@ namespace {
 
 QString chromiumPath()
 {
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    QString found = QStandardPaths::findExecutable(QStringLiteral("chromium"));
     if (!found.isEmpty())
         return found;
-    const QString debian = QStringLiteral("/usr/bin/chromium");
+    QString debian = QStringLiteral("/usr/bin/chromium");
     if (QFileInfo(debian).isExecutable())
         return debian;
     throw std::runtime_error(

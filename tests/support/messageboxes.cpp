@@ -8,8 +8,8 @@ namespace MessageBoxes {
 
 namespace {
 
-void poll(
-    std::function<bool()> ready, std::function<void()> action, std::shared_ptr<QElapsedTimer> clock)
+void poll(const std::function<bool()>& ready, const std::function<void()>& action,
+    const std::shared_ptr<QElapsedTimer>& clock)
 {
     QTimer::singleShot(0, [ready, action, clock] {
         if (ready() || clock->elapsed() > 5000)

@@ -9,7 +9,7 @@ QString valueText(Field column, const FieldValue& value, const FilterColumns& co
 {
     if (isBlankValue(value))
         return componentText(u"blank");
-    const QString text = columns.formatValue(column, value);
+    QString text = columns.formatValue(column, value);
     if (std::holds_alternative<QString>(value))
         return u'\'' + text + u'\'';
     return text;
@@ -32,7 +32,7 @@ QString groupText(const FilterGroup& group, const FilterColumns& columns, bool o
         return QString();
     const QString joint
         = u' ' + (isConjunction(group.op) ? componentText(u"and") : componentText(u"or")) + u' ';
-    const QString joined = members.join(joint);
+    QString joined = members.join(joint);
     if (isNegated(group.op))
         return componentText(u"not") + u" (" + joined + u')';
     if (outermost || members.size() == 1)

@@ -47,7 +47,7 @@ public:
         const qsizetype length = header & ~latin1Flag;
         if (header & latin1Flag) {
             need(length);
-            const QString line = QString::fromLatin1(m_bytes.data() + m_pos, length);
+            QString line = QString::fromLatin1(m_bytes.data() + m_pos, length);
             m_pos += length;
             return line;
         }

@@ -36,7 +36,7 @@ ReportItem captionItem(const QString& name, const QString& text, Box box, Report
     item.top = box.top;
     item.width = box.width;
     item.height = box.height;
-    item.font = font;
+    item.font = std::move(font);
     item.colour = colour;
     item.alignment = alignment;
     item.fitsText = fitsText;
@@ -53,7 +53,7 @@ ReportItem dataItem(const QString& name, const QString& field, Box box, ReportFo
     item.top = box.top;
     item.width = box.width;
     item.height = box.height;
-    item.font = font;
+    item.font = std::move(font);
     item.colour = black;
     return item;
 }

@@ -292,7 +292,7 @@ TEST_F(FilterMatcherTest, RefusesWhatAColumnCannotTake)
         FilterExpression filter;
         filter.root.items.emplace_back(FilterGroup {GroupOperator::Or, {condition}});
         try {
-            FilterMatcher(filter, columns, QDate(2024, 6, 12));
+            const FilterMatcher matcher(filter, columns, QDate(2024, 6, 12));
             ADD_FAILURE() << "accepted " << message.toStdString();
         } catch (const Error& error) {
             EXPECT_EQ(error.message(), message);
@@ -323,7 +323,7 @@ TEST(FilterMatcherDepth, GroupsNestedTooDeepAreRefused)
     for (const int depth : {maxFilterDepth + 1, 5000}) {
         SCOPED_TRACE(depth);
         try {
-            FilterMatcher(nestedFilter(depth), books.columns(), QDate(2024, 1, 1));
+            const FilterMatcher matcher(nestedFilter(depth), books.columns(), QDate(2024, 1, 1));
             ADD_FAILURE() << "accepted";
         } catch (const Error& error) {
             EXPECT_EQ(error.message(), u"Can't build filter from source"_s);

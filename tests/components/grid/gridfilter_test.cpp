@@ -231,7 +231,7 @@ private slots:
             });
         });
         grid->filter().editFilter();
-        const QString saved = dir.filePath(u"lingua.flt"_qs);
+        QString saved = dir.filePath(u"lingua.flt"_qs);
         act = [&](FilterBuilderDialog& builder) {
             builder.setFileChooser([&](auto, const QString&) { return saved; });
             builder.findChild<QPushButton*>(u"saveAs"_qs)->click();

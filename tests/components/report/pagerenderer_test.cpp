@@ -59,8 +59,8 @@ protected:
     QImage renderPage(int page) const
     {
         QImage image(int(210 / 25.4 * dpi), int(297 / 25.4 * dpi), QImage::Format_RGB32);
-        image.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
-        image.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
         image.fill(Qt::white);
         QPainter painter(&image);
         PageRenderer(pages).renderActualSize(painter, page);
@@ -118,7 +118,8 @@ TEST_F(Rendering, DrawsLinesAcrossTheirBoxAtHalfItsHeightTwoPixelsThick)
     const QImage image = renderPage(0);
     const PageBox box = first(0, QStringLiteral("line")).box;
     const double scale = dpi / 2540.0;
-    const int x = int((box.left + box.width / 2) * scale);
+    const int middle = box.left + box.width / 2;
+    const int x = int(middle * scale);
     QList<int> rows;
     for (int y = int(box.top * scale); y <= int(box.bottom() * scale); ++y) {
         if (image.pixel(x, y) != qRgb(255, 255, 255)) {

@@ -27,7 +27,7 @@ const auto* const reportFonts = ::testing::AddGlobalTestEnvironment(new ReportFo
 QImage printerResolutionDevice()
 {
     QImage image(1, 1, QImage::Format_RGB32);
-    const int dotsPerMeter = int(1200 / 0.0254 + 0.5);
+    const int dotsPerMeter = qRound(1200 / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     return image;

@@ -131,7 +131,7 @@ TEST_F(Generation, NotesReachingTheBottomGoOnAtTheTopOfTheNextPageAlone)
     EXPECT_EQ(part1.box.top, (2585 + 127) * 10);
     // As many lines as the page allows, and not one more.
     const double limit = 2870 * 10;
-    const double bandBottom = 25850 + 1799 + (part1.lines.size() - 1) * lineHeight() * 100;
+    const double bandBottom = 25850 + 1799 + double(part1.lines.size() - 1) * lineHeight() * 100;
     EXPECT_LE(bandBottom, limit);
     EXPECT_GT(bandBottom + lineHeight() * 100, limit);
 
@@ -143,7 +143,7 @@ TEST_F(Generation, NotesReachingTheBottomGoOnAtTheTopOfTheNextPageAlone)
     EXPECT_EQ(part1.lines + after[0].lines, paragraphs(10).split(QStringLiteral("\r\n")));
     EXPECT_EQ(linesOf(1, QStringLiteral("code")), QStringList {QStringLiteral("B13")});
     EXPECT_EQ(linesOf(1, QStringLiteral("noteCaption")).size(), 1);
-    const double grown = (after[0].lines.size() - 1) * lineHeight();
+    const double grown = double(after[0].lines.size() - 1) * lineHeight();
     EXPECT_EQ(topsInTenths(pages, 1, QStringLiteral("detail")),
         std::vector<double>({100, double(100 + tenthsOfMm(17.99 + grown))}));
 }

@@ -194,7 +194,7 @@ TEST_F(CatalogueReport, SeveralLinesOfNotesPushTheNextBlockDown)
     generate();
     EXPECT_EQ(shown(0, QStringLiteral("QRDBText18")).at(0),
         QStringLiteral("Prima riga|Seconda riga|Terza riga"));
-    const double second = 425 + std::lround((17.99 + 2 * lineHeight()) * 10);
+    const double second = double(425 + std::lround((17.99 + 2 * lineHeight()) * 10));
     EXPECT_EQ(topsInTenths(pages, 0, QStringLiteral("QRBand2")),
         std::vector<double>({425, second, second + 180}));
 }
@@ -223,8 +223,8 @@ TEST_F(CatalogueReport, NotesReachingTheBottomContinueOnTheNextPageAlone)
     // Without the other items of that book: only the next book's block has them.
     EXPECT_EQ(shown(1, QStringLiteral("QRDBText1")), QStringList {QStringLiteral("Libro 0014")});
     EXPECT_EQ(shown(1, QStringLiteral("QRLabel5")).size(), 1);
-    const double next
-        = 100 + std::lround((17.99 + (continued[0].lines.size() - 1) * lineHeight()) * 10);
+    const double next = double(
+        100 + std::lround((17.99 + double(continued[0].lines.size() - 1) * lineHeight()) * 10));
     EXPECT_EQ(topsInTenths(pages, 1, QStringLiteral("QRDBText1")), std::vector<double>({next}));
 }
 
@@ -440,8 +440,8 @@ TEST_F(CatalogueReport, PagesAreDrawnWhereTheirTextsAre)
     constexpr int dpi = 100;
     for (int page = 0; page < 2; ++page) {
         QImage image(827, 1170, QImage::Format_RGB32);
-        image.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
-        image.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
         image.fill(Qt::white);
         QPainter painter(&image);
         PageRenderer(pages).renderActualSize(painter, page);
