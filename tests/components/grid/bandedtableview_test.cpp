@@ -267,6 +267,34 @@ TEST_F(BandedTableViewTest, NewTextValueBetweenKnownOnesSortsInPlace)
     EXPECT_EQ(shown(), (Strings {"DELTA", "ALFA", "GAMMA", "OMEGA", "PSI", "BETA", "EPSILON"}));
 }
 
+// The titles' order is learned from the table's own order, the other texts'
+// from collation keys: both give one order. Here the same texts stand in
+// "Titolo" and in "Autore", in letter cases, accents and soft hyphens that
+// the collation weighs differently or not at all.
+TEST_F(BandedTableViewTest, TitlesSortAsTheSameTextsInAnotherColumn)
+{
+    const char16_t* texts[]
+        = {u"alfa", u"Alfa", u"ALFA", u"\u00e0lfa", u"al\u00adfa", u"beta", u"Beta", u"b\u00e9ta",
+            u"", u"zeta", u"Zeta", u"\u00abIl\u00bb", u"il", u"al\u00adfa", u"alfa"};
+    table.close();
+    table.open();
+    for (const char16_t* text : texts) {
+        const QString value = QString::fromUtf16(text);
+        addBook({{Field::Titolo, value}, {Field::Autore, value}});
+    }
+    auto order = [&](Field field, SortOrder direction) {
+        view->sortBy(column(field), direction);
+        std::vector<std::string> rows;
+        for (int i = 0; i < view->rowCount(); ++i)
+            rows.push_back(std::to_string(view->row(i).row));
+        return rows;
+    };
+    for (const SortOrder direction : {SortOrder::Ascending, SortOrder::Descending}) {
+        SCOPED_TRACE(direction == SortOrder::Ascending ? "ascending" : "descending");
+        EXPECT_EQ(order(Field::Titolo, direction), order(Field::Autore, direction));
+    }
+}
+
 TEST_F(BandedTableViewTest, FocusFollowsTheCursorBothWays)
 {
     QSignalSpy focusChanges(view.get(), &BandedTableView::focusChanged);
