@@ -340,6 +340,7 @@ void TFFMAIN::BBCancellaClick()
     question.setObjectName(QStringLiteral("ConfirmDelete"));
     question.setDefaultButton(QMessageBox::Yes);
     question.setEscapeButton(QMessageBox::No);
+    Application::fitCaption(question);
     if (question.exec() == QMessageBox::Yes)
         table.remove();
 }
