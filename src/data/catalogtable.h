@@ -158,7 +158,6 @@ public:
     // --- Notifications to the views
     void disableNotifications();
     void enableNotifications();
-    bool notificationsEnabled() const { return m_suspended == 0; }
 
     // The size of what the table holds in memory, for measurements.
     std::size_t memoryBytes() const;

@@ -41,7 +41,6 @@ public:
     std::function<void()> pumpEvents;
 
     void cancel() { m_cancelled = true; }
-    bool isCancelled() const { return m_cancelled; }
 
     // Generates every page into the store, which it clears first. Returns
     // false when cancelled; the pages finished until then stay.
