@@ -20,6 +20,32 @@ bool bytesLess(QByteArrayView a, QByteArrayView b)
     return c < 0 || (c == 0 && a.size() < b.size());
 }
 
+// The value of a field of a row, stored or pending: its record number (none
+// for a row not yet stored), or what its scalars and its texts, read by
+// slot, hold.
+template<typename TextAt>
+FieldValue rowValue(Field field, RowId id, const RowScalars& scalars, const TextAt& textAt)
+{
+    if (field == Field::RecId)
+        return id == NoRow ? FieldValue() : FieldValue(qint32(id));
+    if (scalars.isNull(field))
+        return std::monostate();
+    const FieldDef& def = fieldDef(field);
+    switch (def.kind) {
+    case FieldKind::Text:
+        return CodePage::windows1252().decode(textAt(def.textSlot));
+    case FieldKind::Date:
+        return QDate::fromJulianDay(scalars.date);
+    case FieldKind::Integer:
+        return qint32(scalars.npagine);
+    case FieldKind::Float:
+        return field == Field::Prezzo ? scalars.prezzo : scalars.costo;
+    case FieldKind::RecordNumber:
+        break;
+    }
+    return std::monostate();
+}
+
 } // namespace
 
 CatalogueTable::CatalogueTable(RegionalSettings settings, QObject* parent)
@@ -590,28 +616,6 @@ Field CatalogueTable::fieldByName(QStringView name)
     throw Error(QStringLiteral("Field '%1' not found").arg(name));
 }
 
-FieldValue CatalogueTable::storedValue(const StoredRow& row, Field field, RowId id) const
-{
-    const FieldDef& def = fieldDef(field);
-    if (field == Field::RecId)
-        return qint32(id);
-    if (row.scalars.isNull(field))
-        return std::monostate();
-    switch (def.kind) {
-    case FieldKind::Text:
-        return CodePage::windows1252().decode(row.textAt(m_texts, def.textSlot));
-    case FieldKind::Date:
-        return QDate::fromJulianDay(row.scalars.date);
-    case FieldKind::Integer:
-        return qint32(row.scalars.npagine);
-    case FieldKind::Float:
-        return field == Field::Prezzo ? row.scalars.prezzo : row.scalars.costo;
-    case FieldKind::RecordNumber:
-        break;
-    }
-    return std::monostate();
-}
-
 QString CatalogueTable::textOf(const FieldValue& value, Field field) const
 {
     Q_UNUSED(field);
@@ -634,25 +638,8 @@ bool CatalogueTable::isNull(Field field) const
 FieldValue CatalogueTable::value(Field field) const
 {
     if (m_state == State::Edit || m_state == State::Insert) {
-        const FieldDef& def = fieldDef(field);
-        if (field == Field::RecId)
-            return m_state == State::Edit ? FieldValue(qint32(m_editedRow)) : std::monostate();
-        const RowScalars& scalars = m_pending.scalars;
-        if (scalars.isNull(field))
-            return std::monostate();
-        switch (def.kind) {
-        case FieldKind::Text:
-            return CodePage::windows1252().decode(m_pending.textAt(def.textSlot));
-        case FieldKind::Date:
-            return QDate::fromJulianDay(scalars.date);
-        case FieldKind::Integer:
-            return qint32(scalars.npagine);
-        case FieldKind::Float:
-            return field == Field::Prezzo ? scalars.prezzo : scalars.costo;
-        case FieldKind::RecordNumber:
-            break;
-        }
-        return std::monostate();
+        return rowValue(field, m_editedRow, m_pending.scalars,
+            [this](int slot) { return m_pending.textAt(slot); });
     }
     const RowId row = currentRow();
     return row == NoRow ? FieldValue() : value(row, field);
@@ -778,7 +765,8 @@ bool CatalogueTable::isNull(RowId row, Field field) const
 
 FieldValue CatalogueTable::value(RowId row, Field field) const
 {
-    return storedValue(stored(row), field, row);
+    return rowValue(
+        field, row, stored(row).scalars, [this, row](int slot) { return storedText(row, slot); });
 }
 
 QString CatalogueTable::displayText(RowId row, Field field) const

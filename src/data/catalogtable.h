@@ -188,7 +188,6 @@ private:
     const StoredRow& stored(RowId row) const;
     StoredRow& stored(RowId row);
     QByteArrayView storedText(RowId row, int slot) const;
-    FieldValue storedValue(const StoredRow& row, Field field, RowId id) const;
     QString textOf(const FieldValue& value, Field field) const;
 
     void requireOpen() const;
