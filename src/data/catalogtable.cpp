@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "error.h"
+#include "fieldtext.h"
 #include "valuetext.h"
 
 #include <algorithm>
@@ -687,40 +688,14 @@ void CatalogueTable::setText(Field field, const QString& text)
     const FieldDef& def = fieldDef(field);
     if (def.kind == FieldKind::Text) {
         storeText(field, QStringView(text));
-        m_modified = true;
-        notify(&CatalogueTable::pendingValueChanged, field);
-        return;
-    }
-    if (text.isEmpty() || def.kind == FieldKind::RecordNumber) {
+    } else if (text.isEmpty() || def.kind == FieldKind::RecordNumber) {
         setValue(field, std::monostate());
         return;
+    } else {
+        FieldText::read(field, text, m_settings, m_pending.scalars);
     }
-    switch (def.kind) {
-    case FieldKind::Integer:
-        if (const std::optional<qint32> number = ValueText::parseInteger(text)) {
-            setValue(field, *number);
-            return;
-        }
-        throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                        .arg(text, def.nameString()));
-    case FieldKind::Float:
-        if (const std::optional<double> amount
-            = ValueText::parseAmount(text, m_settings.decimalSeparator())) {
-            setValue(field, *amount);
-            return;
-        }
-        throw Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                        .arg(text, def.nameString()));
-    case FieldKind::Date:
-        if (const std::optional<QDate> date = m_settings.parseDate(text)) {
-            setValue(field, *date);
-            return;
-        }
-        throw Error(QStringLiteral("'%1' is not a valid date").arg(text));
-    case FieldKind::Text:
-    case FieldKind::RecordNumber:
-        break;
-    }
+    m_modified = true;
+    notify(&CatalogueTable::pendingValueChanged, field);
 }
 
 void CatalogueTable::setValue(Field field, const FieldValue& value)
