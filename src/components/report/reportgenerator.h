@@ -56,7 +56,7 @@ private:
     void newPage();
     void finishPage();
     void placeBand(Band& band, bool withRecord);
-    void placeContinuation(Band& band);
+    bool placeLines(Band& band, bool continuation);
     int spaceLeft() const;
 
     const ReportTemplate& m_layout;
