@@ -9,6 +9,7 @@
 #include "maingrid.h"
 #include "platform/busyprogress.h"
 #include "platform/linklabel.h"
+#include "platform/platformfonts.h"
 #include "platform/splitbutton.h"
 #include "shellopen.h"
 #include "udm1.h"
@@ -35,14 +36,6 @@ static void registerResources()
 }
 
 namespace {
-
-QFont designFont(const char* family, int points, bool bold = false)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSize(points);
-    f.setBold(bold);
-    return f;
-}
 
 // A panel with a lowered bevel of the given width, in the light 3D colour.
 QFrame* bevelPanel(const char* name, int bevel, QWidget* parent)

@@ -4,6 +4,7 @@
 #include "catalogtable.h"
 #include "datasource.h"
 #include "dbcontrols.h"
+#include "platform/platformfonts.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,13 +18,6 @@ const QColor labelText(0, 128, 0);
 const QColor labelBackground(244, 243, 234);
 const QColor editText(0, 0, 138);
 const QColor editorText(0, 0, 128);
-
-QFont designFont(const char* family, int points)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSize(points);
-    return f;
-}
 
 void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
 {
