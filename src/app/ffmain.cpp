@@ -11,6 +11,7 @@
 #include "platform/linklabel.h"
 #include "platform/platformfonts.h"
 #include "platform/splitbutton.h"
+#include "platform/windowplacement.h"
 #include "shellopen.h"
 #include "udm1.h"
 #include "ufmfscad.h"
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -61,8 +61,7 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     setFont(designFont("MS Sans Serif", 8));
     setBackgroundRole(QPalette::Button);
     resize(966, 587);
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this, screen());
 
     cxGrid1DBTableView1 = new BandedTableView(dm.ScadData, this);
     configureMainGrid(*cxGrid1DBTableView1);

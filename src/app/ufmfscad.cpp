@@ -5,11 +5,11 @@
 #include "datasource.h"
 #include "dbcontrols.h"
 #include "platform/platformfonts.h"
+#include "platform/windowplacement.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,8 +44,7 @@ TFMFSCAD::TFMFSCAD(CatalogueTable& scadData, QWidget* parent)
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     makeControls();
     resize(667, 420);
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this, screen());
 }
 
 TFMFSCAD::~TFMFSCAD() = default;
@@ -179,8 +178,7 @@ void TFMFSCAD::OpenForModify()
 void TFMFSCAD::openModally(TEditMode mode)
 {
     EditMode = mode;
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this, screen());
     exec();
     // The modal loop also ends when the program is asked to end; the dialog
     // is closed then too, and nothing stays pending.
