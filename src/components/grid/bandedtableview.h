@@ -69,7 +69,6 @@ public:
     void layoutEdited();
 
     // --- Sorting: by one column at a time, besides the grouped columns
-    int sortColumn() const { return m_sortColumn; }
     SortOrder sortOrder(int column) const;
     void sortBy(int column, SortOrder order);
     // A header click: ascending first, then the other way at each click.
@@ -96,13 +95,8 @@ public:
     int rowCount() const { return int(m_visible.size()); }
     Row row(int index) const;
     int dataRowCount() const { return int(m_data.size()); }
-    RowId dataRow(int index) const { return m_data[std::size_t(index)]; }
     int groupCount() const { return int(m_groups.size()); }
     const Group& group(int index) const { return m_groups[std::size_t(index)]; }
-    int groupColumn(int group) const
-    {
-        return m_grouped[std::size_t(m_groups[std::size_t(group)].level)];
-    }
     // "Caption : value".
     QString groupText(int group) const;
     QString cellText(RowId row, int column) const;

@@ -35,8 +35,6 @@ public:
     // The filter builder, on the whole filter.
     void editFilter();
 
-    // The day the relative dates count from; the current date unless set.
-    void setToday(std::function<QDate()> today) { m_today = std::move(today); }
     // Lets tests drive the dialogs before they run.
     void setDialogHook(std::function<void(QDialog&)> hook) { m_dialogHook = std::move(hook); }
 
