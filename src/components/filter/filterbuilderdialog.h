@@ -81,7 +81,8 @@ private:
     QWidget* groupRow(const FilterDraft::Path& path);
     QWidget* conditionRow(const FilterDraft::Path& path, QTreeWidgetItem* item);
     QWidget* promptRow(const FilterDraft::Path& group);
-    QWidget* menuButton(const FilterDraft::Path& path, QWidget* row);
+    // The menu of a group or condition row, for the row to take.
+    QWidget* menuButton(const FilterDraft::Path& path);
     // Shows "Invalid value" on the conditions whose values do not suit.
     void markInvalid();
     void changeShape(const std::function<void()>& change);
