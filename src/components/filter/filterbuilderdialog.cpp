@@ -99,8 +99,8 @@ FilterBuilderDialog::FilterBuilderDialog(FilterColumns columns, QWidget* parent)
     applyButton->setObjectName(u"apply"_s);
     for (QPushButton* button : {open, save, applyButton})
         button->setAutoDefault(false);
-    connect(open, &QPushButton::clicked, this, &FilterBuilderDialog::open);
-    connect(save, &QPushButton::clicked, this, &FilterBuilderDialog::saveAs);
+    connect(open, &QPushButton::clicked, this, &FilterBuilderDialog::chooseAndOpen);
+    connect(save, &QPushButton::clicked, this, &FilterBuilderDialog::chooseAndSave);
     connect(ok, &QPushButton::clicked, this, &FilterBuilderDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &FilterBuilderDialog::reject);
     connect(applyButton, &QPushButton::clicked, this, &FilterBuilderDialog::apply);
@@ -197,14 +197,14 @@ bool FilterBuilderDialog::saveFile(const QString& path)
     return true;
 }
 
-void FilterBuilderDialog::open()
+void FilterBuilderDialog::chooseAndOpen()
 {
     const QString path = chooseFile(FileAction::Open, fileName());
     if (!path.isEmpty())
         openFile(path);
 }
 
-void FilterBuilderDialog::saveAs()
+void FilterBuilderDialog::chooseAndSave()
 {
     if (!m_draft.expression()) {
         markInvalid();

@@ -65,8 +65,10 @@ signals:
     void fileNameChosen(const QString& name);
 
 private:
-    void open();
-    void saveAs();
+    // "&Open..." and "&Save As...": a file chosen by the user, then read or
+    // written. (Not "open": QDialog::open is virtual and shows the dialog.)
+    void chooseAndOpen();
+    void chooseAndSave();
     void updateCaption();
     // Shows the draft anew after a change of the tree's shape: an item for
     // each row at once, the row's fields once it comes into view.

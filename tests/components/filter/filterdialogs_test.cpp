@@ -387,6 +387,22 @@ private slots:
                     ->isHidden());
     }
 
+    // QDialog::open shows the builder, window-modal; it asks for no file.
+    void builderShownByOpenAsksForNoFile()
+    {
+        FilterBuilderDialog dialog(books.columns());
+        int asked = 0;
+        dialog.setFileChooser([&](auto, const QString&) {
+            ++asked;
+            return QString();
+        });
+        static_cast<QDialog&>(dialog).open(); // as code that shows any dialog does
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.windowModality(), Qt::WindowModal);
+        QCOMPARE(asked, 0);
+        dialog.reject();
+    }
+
     void builderFileDialogs()
     {
         FilterBuilderDialog dialog(books.columns());
