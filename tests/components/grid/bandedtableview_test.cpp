@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(OfTheFilter, FilterChanges,
         FilterChange {"Dropped", filterRossi,
             [](BandedTableView& view) { view.setFilter(FilterExpression()); }, 1,
             "ALFA BETA DELTA EPSILON GAMMA"}),
-    [](const ::testing::TestParamInfo<FilterChange>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<FilterChange>& change) { return change.param.name; });
 
 // A filter the columns cannot take is refused as a whole: the filter, its
 // switch, its written form and the rows stay as they were, and nothing is
