@@ -102,6 +102,11 @@ void FilterConditionRow::showValues()
     }
     if (arity == Arity::List)
         addListButtons();
+    // Fields made while the row is on screen would show only once control
+    // is back in the event loop, and take no room until then: they show now,
+    // so that the row's size counts them.
+    for (int i = 0; i < m_valueLayout->count(); ++i)
+        m_valueLayout->itemAt(i)->widget()->show();
     m_invalid->hide();
     emit fieldsChanged();
 }
