@@ -75,11 +75,12 @@ private:
     static void arrangeTheGrid(TomarioProgram& program)
     {
         BandedTableView& view = *program.FFMAIN()->cxGrid1DBTableView1;
-        CatalogueTable& table = program.DM1()->ScadData;
         view.sortBy(view.layout().columnOf(Field::Autore), SortOrder::Descending);
         view.groupBy(view.layout().columnOf(Field::Lingua));
-        view.setFilter([&table](RowId row) { return table.number(row, Field::Prezzo) >= 5.0; },
-            QStringLiteral("prezzo >= 5"));
+        FilterExpression fiveOrMore;
+        fiveOrMore.root.items.push_back(
+            FilterCondition {Field::Prezzo, FilterOperator::GreaterOrEqual, {5.0}});
+        view.setFilter(fiveOrMore);
         view.expandAll();
     }
 

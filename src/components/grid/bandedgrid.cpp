@@ -55,9 +55,9 @@ BandedGrid::BandedGrid(BandedTableView& view, QWidget* parent)
 
     connect(&m_view, &BandedTableView::rowsChanged, this, [this] {
         updateScrollBars();
-        updateFilterBar();
         viewport()->update();
     });
+    connect(&m_view, &BandedTableView::filterChanged, this, &BandedGrid::updateFilterBar);
     connect(&m_view, &BandedTableView::layoutChanged, this, [this] {
         looksChanged();
         updateScrollBars();

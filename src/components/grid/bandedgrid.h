@@ -65,7 +65,7 @@ public:
     // Opens the filter drop-down of a column, as its button does.
     void openFilterDropDown(int column);
     GridFilterBar* filterBar() const { return m_filterBar; }
-    // The grid's filter, which its drop-downs, dialogs and filter bar edit.
+    // What the drop-downs and the filter dialogs do to the view's filter.
     GridFilter& filter() const { return *m_filter; }
 
 signals:
