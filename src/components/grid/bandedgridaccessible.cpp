@@ -475,10 +475,14 @@ BandedGridAccessible* BandedGridAccessibility::table() const
     return static_cast<BandedGridAccessible*>(QAccessible::queryAccessibleInterface(&m_grid));
 }
 
+// Qt tells that the grid itself took the focus after the grid has had its
+// focus-in event; the focused cell is told after that, else a reader would
+// be left on the table.
 bool BandedGridAccessibility::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_grid && event->type() == QEvent::FocusIn)
-        focusChanged();
+    if (watched == &m_grid && event->type() == QEvent::FocusIn && isListened())
+        QMetaObject::invokeMethod(
+            this, &BandedGridAccessibility::focusChanged, Qt::QueuedConnection);
     return false;
 }
 

@@ -329,8 +329,8 @@ private slots:
         QCOMPARE(gridInterface()->focusChild(), nullptr);
         listener->told.clear();
         grid->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(!listener->toldOf(QAccessible::Focus).empty());
         const std::vector<ToldEvent> focus = listener->toldOf(QAccessible::Focus);
-        QVERIFY(!focus.empty());
         QCOMPARE(focus.back().name, u"BETA"_qs);
         QCOMPARE(focus.back().child, 5 * 4);
     }
@@ -343,6 +343,7 @@ private slots:
         view->groupBy(column(Field::Autore));
         grid->clearFocus();
         grid->setFocus();
+        QCoreApplication::processEvents();
         QCOMPARE(listener->told.size(), std::size_t(0));
     }
 
