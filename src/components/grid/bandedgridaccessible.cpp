@@ -3,6 +3,8 @@
 #include "grid/bandedgrid.h"
 #include "grid/gridfilterbar.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -150,6 +152,13 @@ QAccessibleInterface* makeGridInterface(const QString&, QObject* object)
         return new BandedGridAccessible(grid);
     return nullptr;
 }
+
+// From the program's start, so that no grid is ever described otherwise.
+void installGridInterface()
+{
+    QAccessible::installFactory(makeGridInterface);
+}
+Q_COREAPP_STARTUP_FUNCTION(installGridInterface)
 
 } // namespace
 
@@ -452,7 +461,6 @@ BandedGridAccessibility::BandedGridAccessibility(BandedGrid& grid)
     : QObject(&grid)
     , m_grid(grid)
 {
-    QAccessible::installFactory(makeGridInterface);
     const BandedTableView& view = grid.view();
     connect(&view, &BandedTableView::rowsChanged, this, &BandedGridAccessibility::rowsChanged);
     connect(&view, &BandedTableView::layoutChanged, this, &BandedGridAccessibility::columnsChanged);
@@ -470,9 +478,11 @@ void BandedGridAccessibility::tell(QAccessibleEvent& event)
     QAccessible::updateAccessibility(&event);
 }
 
+// Null for a grid that something asked about while it was being made, before
+// it was a banded grid: QAccessible keeps the plainer interface it made then.
 BandedGridAccessible* BandedGridAccessibility::table() const
 {
-    return static_cast<BandedGridAccessible*>(QAccessible::queryAccessibleInterface(&m_grid));
+    return dynamic_cast<BandedGridAccessible*>(QAccessible::queryAccessibleInterface(&m_grid));
 }
 
 // Qt tells that the grid itself took the focus after the grid has had its
@@ -497,7 +507,8 @@ void BandedGridAccessibility::rowsChanged()
 
 void BandedGridAccessibility::columnsChanged()
 {
-    if (isListened() && !table()->keepsItsColumns())
+    const BandedGridAccessible* grid = isListened() ? table() : nullptr;
+    if (grid && !grid->keepsItsColumns())
         rowsChanged();
 }
 
@@ -507,8 +518,8 @@ void BandedGridAccessibility::focusChanged()
     if (!isListened() || !m_grid.hasFocus())
         return;
     const BandedGridAccessible* grid = table();
-    const int row = grid->focusedRow();
-    const int columns = grid->columnCount();
+    const int row = grid ? grid->focusedRow() : -1;
+    const int columns = grid ? grid->columnCount() : 0;
     if (row < 0 || columns == 0)
         return;
     QAccessibleEvent event(&m_grid, QAccessible::Focus);
