@@ -407,6 +407,10 @@ private slots:
 
         QAccessibleInterface* group = cell(3, 0);
         QCOMPARE(iface->childAt(group->rect().right() - 2, group->rect().center().y()), group);
+
+        // The long note is cut on screen, yet read whole.
+        QVERIFY(grid->fontMetrics().horizontalAdvance(longNote) > cell(7, 3)->rect().width());
+        QCOMPARE(nameOf(cell(7, 3)), longNote);
     }
 
     // Scrolled sideways, the scrolling band passes under the fixed one: the
