@@ -24,7 +24,8 @@ struct ColumnFilterPick
 // The banded grid: paints what its view state shows, only the rows on
 // screen, and turns the user's mouse and keys into changes of the view (sort,
 // group, expand, move and resize columns and bands, focus) or of the table
-// (Delete removes the focused book at once).
+// (Delete removes the focused book at once). Assistive technology reads it
+// as a table (BandedGridAccessible).
 class BandedGrid : public QAbstractScrollArea
 {
     Q_OBJECT
