@@ -462,7 +462,11 @@ private slots:
 
     void theFilterBarFollowsTheCells()
     {
-        view->setFilter([](RowId) { return true; }, u"[Lingua] = ITALIANO"_qs);
+        // A filter every book passes: the cells stay, the bar comes.
+        FilterExpression everyBook;
+        everyBook.root.items.push_back(
+            FilterCondition {Field::Titolo, FilterOperator::NotBlank, {}});
+        view->setFilter(everyBook);
         QVERIFY(grid->filterBar()->isVisible());
         QAccessibleInterface* iface = gridInterface();
         const int cells = (tableInterface()->rowCount() + 1) * tableInterface()->columnCount();
@@ -472,7 +476,7 @@ private slots:
         QCOMPARE(bar->object(), grid->filterBar());
         QCOMPARE(iface->indexOfChild(bar), cells);
         QCOMPARE(bar->parent(), iface);
-        view->clearFilter();
+        view->setFilter(FilterExpression());
         QCOMPARE(iface->childCount(), cells);
     }
 };
