@@ -67,6 +67,7 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     configureMainGrid(*cxGrid1DBTableView1);
     cxGrid1 = new BandedGrid(*cxGrid1DBTableView1, this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setAccessibleName(QStringLiteral("Catalogo dei libri"));
 
     auto* central = new QWidget(this);
     central->setAutoFillBackground(true);
