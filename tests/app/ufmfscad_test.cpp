@@ -657,7 +657,7 @@ private slots:
         QCOMPARE(table().state(), State::Insert);
         for (DBEdit* edit : {dialog->EBarcode, dialog->ETitolo, dialog->EAutore, dialog->ECasaEdi,
                  dialog->EArgomento, dialog->ECollana, dialog->ELingua})
-            QCOMPARE(edit->text(), QString());
+            QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
         QCOMPARE(dialog->EDPubblica->text(), u"01/01/1900"_qs);
         QCOMPARE(dialog->ENPagine->text(), u"0"_qs);
         QCOMPARE(dialog->EPrezzo->text(), u"0,00"_qs);

@@ -337,6 +337,7 @@ TEST_F(HtmlListingTest, BooksFollowTheGridsSortOrder)
         {SortOrder::None, {u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.order == SortOrder::Ascending ? "ascending" : "descending");
         view.sortBy(column(Field::Autore), c.order);
         const HtmlListing listing = buildHtmlListing(view);
         QStringList titles;
