@@ -12,15 +12,37 @@ namespace {
 using Row = BandedTableView::Row;
 using RowKind = Row::Kind;
 
+// What the grid's cells and headers share: they belong to the grid's table,
+// have no children and take no text.
+class GridLeafAccessible : public QAccessibleInterface
+{
+public:
+    explicit GridLeafAccessible(BandedGridAccessible& table)
+        : m_table(table)
+    { }
+
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_table.window(); }
+    QAccessibleInterface* parent() const override { return &m_table; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    void setText(QAccessible::Text, const QString&) override { }
+
+protected:
+    BandedGridAccessible& m_table;
+};
+
 // A cell of a shown row: a book's value under a column, or a group footer's
 // cell. A group row is painted as one strip: its first cell reads the
 // group's text and stands for the strip, its other cells are empty and not
 // shown, so that a reader speaking the row says the group once.
-class GridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+class GridCellAccessible : public GridLeafAccessible, public QAccessibleTableCellInterface
 {
 public:
     GridCellAccessible(BandedGridAccessible& table, int row, int column)
-        : m_table(table)
+        : GridLeafAccessible(table)
         , m_row(row)
         , m_column(column)
     { }
@@ -29,16 +51,8 @@ public:
     {
         return m_table.isValid() && m_row < m_table.rowCount() && m_column < m_table.columnCount();
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_table.window(); }
-    QAccessibleInterface* parent() const override { return &m_table; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QRect rect() const override { return m_table.cellRect(m_row, m_column); }
     QAccessible::Role role() const override { return QAccessible::Cell; }
-    void setText(QAccessible::Text, const QString&) override { }
 
     QString text(QAccessible::Text type) const override
     {
@@ -100,33 +114,24 @@ public:
 private:
     int layoutColumn() const { return m_table.shownColumns()[std::size_t(m_column)]; }
 
-    BandedGridAccessible& m_table;
     int m_row;
     int m_column;
 };
 
 // The header of a shown column: its caption.
-class GridHeaderAccessible : public QAccessibleInterface
+class GridHeaderAccessible : public GridLeafAccessible
 {
 public:
     GridHeaderAccessible(BandedGridAccessible& table, int column)
-        : m_table(table)
+        : GridLeafAccessible(table)
         , m_column(column)
     { }
 
     int column() const { return m_column; }
 
     bool isValid() const override { return m_table.isValid() && m_column < m_table.columnCount(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_table.window(); }
-    QAccessibleInterface* parent() const override { return &m_table; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QRect rect() const override { return m_table.headerRect(m_column); }
     QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
-    void setText(QAccessible::Text, const QString&) override { }
 
     QString text(QAccessible::Text type) const override
     {
@@ -142,7 +147,6 @@ public:
     }
 
 private:
-    BandedGridAccessible& m_table;
     int m_column;
 };
 
