@@ -6,7 +6,6 @@
 #include "ffmain.h"
 #include "grid/bandedgrid.h"
 #include "grid/bandedtableview.h"
-#include "grid/gridfilter.h"
 #include "ucxtranslate.h"
 #include "udm1.h"
 #include "ufmfscad.h"
@@ -78,7 +77,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(200, [&] {
         save(window, QDir(dir).filePath(QStringLiteral("main-window.png")));
         view.ungroup(view.layout().columnOf(Field::Lingua));
-        window.cxGrid1->filter().setFilter(twoGroupFilter());
+        view.setFilter(twoGroupFilter());
         QTimer::singleShot(200, [&] {
             save(window, QDir(dir).filePath(QStringLiteral("grid-filter.png")));
             entry.EditMode = TFMFSCAD::emInsert;

@@ -105,27 +105,44 @@ BENCHMARK(BM_StartUpAndExit)
 
 // --- The entry dialog
 
+// "Inserisci", a book typed whose title sorts near the middle, confirmed with
+// the Insert key in "Argomento", then "Esci": the seconds from the Insert key
+// to the next empty book shown, and from "Esci" to the remembered book shown
+// again.
+struct InsertTimes
+{
+    double insertKey = 0;
+    double esci = 0;
+};
+
+InsertTimes insertABook(benchmark::State& state, Session& s)
+{
+    TFMFSCAD& dialog = *s.program().FMFSCAD();
+    static int n = 0;
+    InsertTimes times;
+    Stopwatch esci;
+    inNextLoop([&] {
+        settle();
+        QTest::keyClicks(dialog.ETitolo, middleTitle(s, ++n));
+        dialog.EArgomento->setFocus();
+        times.insertKey = timed([&] { QTest::keyClick(dialog.EArgomento, Qt::Key_Insert); });
+        esci.start();
+        QTest::mouseClick(dialog.BBEsci, Qt::LeftButton);
+    });
+    const int before = s.table().recordCount();
+    QTest::mouseClick(s.window().BBInserisci, Qt::LeftButton);
+    settle();
+    times.esci = esci.seconds();
+    check(state, s.table().recordCount() == before + 1, "no book was stored");
+    return times;
+}
+
 void BM_InsertKeyConfirmsABook(benchmark::State& state)
 {
     Session& s = session(int(state.range(0)));
     s.reset();
-    TFMFSCAD& dialog = *s.program().FMFSCAD();
-    static int n = 0;
-    for (auto _ : state) {
-        double seconds = 0;
-        inNextLoop([&] {
-            settle();
-            QTest::keyClicks(dialog.ETitolo, middleTitle(s, ++n));
-            dialog.EArgomento->setFocus();
-            seconds = timed([&] { QTest::keyClick(dialog.EArgomento, Qt::Key_Insert); });
-            QTest::mouseClick(dialog.BBEsci, Qt::LeftButton);
-        });
-        const int before = s.table().recordCount();
-        QTest::mouseClick(s.window().BBInserisci, Qt::LeftButton);
-        settle();
-        check(state, s.table().recordCount() == before + 1, "no book was stored");
-        state.SetIterationTime(seconds);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(insertABook(state, s).insertKey);
 }
 BENCHMARK(BM_InsertKeyConfirmsABook)->Apply(sizes);
 
@@ -133,22 +150,8 @@ void BM_EsciReturnsToTheRememberedBook(benchmark::State& state)
 {
     Session& s = session(int(state.range(0)));
     s.reset();
-    TFMFSCAD& dialog = *s.program().FMFSCAD();
-    static int n = 0;
-    for (auto _ : state) {
-        Stopwatch watch;
-        inNextLoop([&] {
-            settle();
-            QTest::keyClicks(dialog.ETitolo, middleTitle(s, ++n));
-            QTest::keyClick(dialog.EArgomento, Qt::Key_Insert);
-            settle();
-            watch.start();
-            QTest::mouseClick(dialog.BBEsci, Qt::LeftButton);
-        });
-        QTest::mouseClick(s.window().BBInserisci, Qt::LeftButton);
-        settle();
-        state.SetIterationTime(watch.seconds());
-    }
+    for (auto _ : state)
+        state.SetIterationTime(insertABook(state, s).esci);
 }
 BENCHMARK(BM_EsciReturnsToTheRememberedBook)->Apply(sizes);
 

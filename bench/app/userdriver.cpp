@@ -4,7 +4,6 @@
 #include "ffmain.h"
 #include "grid/bandedgrid.h"
 #include "grid/bandedtableview.h"
-#include "grid/gridfilter.h"
 #include "grid/gridgeometry.h"
 #include "regionalsettings.h"
 
@@ -143,7 +142,7 @@ void Session::reset()
     while (!v.groupedColumns().empty())
         v.ungroup(v.groupedColumns().front());
     v.sortBy(-1, SortOrder::None);
-    grid().filter().setFilter(FilterExpression());
+    v.setFilter(FilterExpression());
     table().first();
     grid().setFocus();
     settle();

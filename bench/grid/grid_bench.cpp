@@ -46,6 +46,13 @@ int column(const BandedTableView& view, Field field)
     return view.layout().columnOf(field);
 }
 
+FilterExpression where(Field field, FilterOperator op, const QString& value)
+{
+    FilterExpression filter;
+    filter.root.items.push_back(FilterCondition {field, op, {value}});
+    return filter;
+}
+
 void BM_SortByDate(benchmark::State& state)
 {
     auto view = makeView();
@@ -135,20 +142,21 @@ void BM_GroupByLinguaThenFormato(benchmark::State& state)
 BENCHMARK(BM_GroupByLinguaThenFormato)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // What a pick in the drop-down of "Lingua" sets: rows whose language is one
-// value.
+// value, the filter made ready for matching and applied.
 void BM_ApplyColumnFilter(benchmark::State& state)
 {
     auto view = makeView();
-    CatalogueTable& table = catalogue();
-    const QByteArray wanted("INGLESE");
+    const FilterExpression filter
+        = where(Field::Lingua, FilterOperator::Equal, QStringLiteral("INGLESE"));
+    int shown = 0;
     for (auto _ : state) {
-        view->setFilter([&](RowId row) { return table.textBytes(row, Field::Lingua) == wanted; },
-            QStringLiteral("Lingua = INGLESE"));
+        view->setFilter(filter);
         state.PauseTiming();
-        view->clearFilter();
+        shown = view->dataRowCount();
+        view->setFilter(FilterExpression());
         state.ResumeTiming();
     }
-    state.counters["rows_shown"] = view->dataRowCount();
+    state.counters["rows_shown"] = shown;
 }
 BENCHMARK(BM_ApplyColumnFilter)->Unit(benchmark::kMillisecond)->Iterations(4);
 
@@ -196,8 +204,7 @@ void BM_ReflectOneRow(benchmark::State& state)
     CatalogueTable& table = catalogue();
     view->groupBy(column(*view, Field::Lingua));
     view->sortBy(column(*view, Field::Autore), SortOrder::Ascending);
-    view->setFilter([&](RowId row) { return table.textBytes(row, Field::Formato) != "CD"; },
-        QStringLiteral("Formato <> CD"));
+    view->setFilter(where(Field::Formato, FilterOperator::NotEqual, QStringLiteral("CD")));
     view->expandAll();
     int n = 0;
     for (auto _ : state) {

@@ -9,7 +9,9 @@
 #include "maingrid.h"
 #include "platform/busyprogress.h"
 #include "platform/linklabel.h"
+#include "platform/platformfonts.h"
 #include "platform/splitbutton.h"
+#include "platform/windowplacement.h"
 #include "shellopen.h"
 #include "udm1.h"
 #include "ufmfscad.h"
@@ -23,7 +25,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -35,14 +36,6 @@ static void registerResources()
 }
 
 namespace {
-
-QFont designFont(const char* family, int points, bool bold = false)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSize(points);
-    f.setBold(bold);
-    return f;
-}
 
 // A panel with a lowered bevel of the given width, in the light 3D colour.
 QFrame* bevelPanel(const char* name, int bevel, QWidget* parent)
@@ -68,13 +61,13 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     setFont(designFont("MS Sans Serif", 8));
     setBackgroundRole(QPalette::Button);
     resize(966, 587);
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this, screen());
 
     cxGrid1DBTableView1 = new BandedTableView(dm.ScadData, this);
     configureMainGrid(*cxGrid1DBTableView1);
     cxGrid1 = new BandedGrid(*cxGrid1DBTableView1, this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setAccessibleName(QStringLiteral("Catalogo dei libri"));
 
     auto* central = new QWidget(this);
     central->setAutoFillBackground(true);
@@ -340,6 +333,7 @@ void TFFMAIN::BBCancellaClick()
     question.setObjectName(QStringLiteral("ConfirmDelete"));
     question.setDefaultButton(QMessageBox::Yes);
     question.setEscapeButton(QMessageBox::No);
+    Application::fitCaption(question);
     if (question.exec() == QMessageBox::Yes)
         table.remove();
 }

@@ -4,11 +4,12 @@
 #include "catalogtable.h"
 #include "datasource.h"
 #include "dbcontrols.h"
+#include "platform/platformfonts.h"
+#include "platform/windowplacement.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -18,18 +19,20 @@ const QColor labelBackground(244, 243, 234);
 const QColor editText(0, 0, 138);
 const QColor editorText(0, 0, 128);
 
-QFont designFont(const char* family, int points)
-{
-    QFont f(QString::fromLatin1(family));
-    f.setPointSize(points);
-    return f;
-}
-
 void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
 {
     QPalette colors = widget->palette();
     colors.setColor(role, color);
     widget->setPalette(colors);
+}
+
+// The look of the date editor, the combo box and the notes box.
+void placeEditor(QWidget* editor, const TFMFSCAD::Control& control)
+{
+    editor->setObjectName(QString::fromLatin1(control.name));
+    editor->setFont(designFont("HE_TERMINAL", 9));
+    setColor(editor, QPalette::Text, editorText);
+    editor->setGeometry(control.geometry);
 }
 
 bool isPending(const CatalogueTable& table)
@@ -50,11 +53,78 @@ TFMFSCAD::TFMFSCAD(CatalogueTable& scadData, QWidget* parent)
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     makeControls();
     resize(667, 420);
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this, screen());
 }
 
 TFMFSCAD::~TFMFSCAD() = default;
+
+// --- The controls
+
+namespace {
+
+using D = TFMFSCAD;
+constexpr LetterCase upper = LetterCase::Upper;
+constexpr const char* formats[] = {"CARTACEO", "E-BOOK", "CD", "CASSETTA"};
+
+// Label, control, field, geometry, letter case, whether Insert confirms,
+// choices.
+const D::Control controlTable[] = {
+    {{&D::Label1, "Label1", "Codice", {8, 14}}, &D::EBarcode, "EBarcode", Field::Barcode,
+        {128, 8, 289, 23}, upper},
+    {{&D::Label2, "Label2", "Titolo", {8, 38}}, &D::ETitolo, "ETitolo", Field::Titolo,
+        {128, 32, 521, 23}, upper},
+    {{&D::Label3, "Label3", "Autore", {8, 63}}, &D::EAutore, "EAutore", Field::Autore,
+        {128, 56, 521, 23}, upper},
+    {{&D::Label4, "Label4", "Casa editrice", {8, 87}}, &D::ECasaEdi, "ECasaEdi", Field::Casaedi,
+        {128, 80, 289, 23}, upper},
+    {{&D::Label5, "Label5", "Argomento", {8, 128}}, &D::EArgomento, "EArgomento", Field::Argomento,
+        {128, 120, 257, 23}, upper, true},
+    {{&D::Label6, "Label6", "Data di pubblicazione", {392, 128}}, &D::EDPubblica, "EDPubblica",
+        Field::AnnoPubblicazione, {544, 120, 105, 23}},
+    {{&D::Label7, "Label7", "Collana", {8, 153}}, &D::ECollana, "ECollana", Field::Collana,
+        {128, 146, 257, 23}, upper, true},
+    {{&D::Label8, "Label8", "Numero pagine", {8, 184}}, &D::ENPagine, "ENPagine", Field::NPagine,
+        {128, 176, 81, 23}, upper, true},
+    {{&D::Label9, "Label9", "Lingua", {216, 184}}, &D::ELingua, "ELingua", Field::Lingua,
+        {272, 176, 177, 23}, upper, true},
+    {{&D::Label10, "Label10", "Formato", {456, 184}}, &D::CBFormato, "CBFormato", Field::Formato,
+        {512, 176, 137, 23}, LetterCase::AsTyped, false, formats},
+    {{&D::Label11, "Label11", "Prezzo", {8, 217}}, &D::EPrezzo, "EPrezzo", Field::Prezzo,
+        {128, 209, 121, 23}, upper, true},
+    {{&D::Label12, "Label12", "Costo", {264, 216}}, &D::ECosto, "ECosto", Field::Costo,
+        {344, 210, 129, 23}, LetterCase::Lower, true},
+    {{&D::Label13, "Label13", "Descrizione", {8, 244}, true}, &D::MENote, "MENote", std::nullopt,
+        {8, 264, 641, 57}},
+    // The strip between the notes and the buttons.
+    {.member = &D::Panel2, .name = "Panel2", .geometry = {-16, 328, 681, 9}},
+    {.member = &D::BBInserisci,
+        .name = "BBInserisci",
+        .geometry = {400, 344, 121, 33},
+        .caption = "Conferma",
+        .clicked = &D::Button1Click},
+    {.member = &D::BBEsci,
+        .name = "BBEsci",
+        .geometry = {528, 344, 121, 33},
+        .caption = "Esci",
+        .clicked = &D::Button2Click},
+};
+
+} // namespace
+
+std::span<const TFMFSCAD::Control> TFMFSCAD::controls()
+{
+    return controlTable;
+}
+
+QWidget* TFMFSCAD::widget(const Control& control) const
+{
+    return std::visit([this](auto member) -> QWidget* { return this->*member; }, control.member);
+}
+
+QLabel* TFMFSCAD::label(const Control& control) const
+{
+    return control.label.member ? this->*control.label.member : nullptr;
+}
 
 void TFMFSCAD::makeControls()
 {
@@ -65,109 +135,106 @@ void TFMFSCAD::makeControls()
     Panel1->setObjectName(QStringLiteral("Panel1"));
     layout->addWidget(Panel1);
 
-    const QFont terminal = designFont("HE_TERMINAL", 9);
-    auto label = [&](const char* name, const char* caption, int left, int top) {
-        auto* l = new QLabel(QString::fromLatin1(caption), Panel1);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setFont(terminal);
-        l->setAutoFillBackground(true);
-        setColor(l, QPalette::WindowText, labelText);
-        setColor(l, QPalette::Window, labelBackground);
-        l->adjustSize();
-        l->move(left, top);
-        return l;
-    };
-    auto edit
-        = [&](const char* name, Field field, LetterCase letterCase, int left, int top, int width) {
-              auto* e = new DBEdit(field, Panel1);
-              e->setObjectName(QString::fromLatin1(name));
-              e->setFont(terminal);
-              setColor(e, QPalette::Text, editText);
-              e->setLetterCase(letterCase);
-              e->setGeometry(left, top, width, 23);
-              e->setDataSource(DataSource1);
-              m_dataControls.push_back(e);
-              return e;
-          };
-    auto editor = [&](QWidget* e, const char* name, int left, int top, int width, int height) {
-        e->setObjectName(QString::fromLatin1(name));
-        e->setFont(terminal);
-        setColor(e, QPalette::Text, editorText);
-        e->setGeometry(left, top, width, height);
-    };
-    const LetterCase upper = LetterCase::Upper;
+    for (const Control& control : controls())
+        make(control);
 
-    Label1 = label("Label1", "Codice", 8, 14);
-    EBarcode = edit("EBarcode", Field::Barcode, upper, 128, 8, 289);
-    Label2 = label("Label2", "Titolo", 8, 38);
-    ETitolo = edit("ETitolo", Field::Titolo, upper, 128, 32, 521);
-    Label3 = label("Label3", "Autore", 8, 63);
-    EAutore = edit("EAutore", Field::Autore, upper, 128, 56, 521);
-    Label4 = label("Label4", "Casa editrice", 8, 87);
-    ECasaEdi = edit("ECasaEdi", Field::Casaedi, upper, 128, 80, 289);
-    Label5 = label("Label5", "Argomento", 8, 128);
-    EArgomento = edit("EArgomento", Field::Argomento, upper, 128, 120, 257);
-
-    Label6 = label("Label6", "Data di pubblicazione", 392, 128);
-    EDPubblica = new DBDateEdit(Field::AnnoPubblicazione, Panel1);
-    editor(EDPubblica, "EDPubblica", 544, 120, 105, 23);
-    EDPubblica->setDataSource(DataSource1);
-    m_dataControls.push_back(EDPubblica);
-
-    Label7 = label("Label7", "Collana", 8, 153);
-    ECollana = edit("ECollana", Field::Collana, upper, 128, 146, 257);
-    Label8 = label("Label8", "Numero pagine", 8, 184);
-    ENPagine = edit("ENPagine", Field::NPagine, upper, 128, 176, 81);
-    Label9 = label("Label9", "Lingua", 216, 184);
-    ELingua = edit("ELingua", Field::Lingua, upper, 272, 176, 177);
-
-    Label10 = label("Label10", "Formato", 456, 184);
-    CBFormato = new DBComboBox(Field::Formato, Panel1);
-    CBFormato->addItems({QStringLiteral("CARTACEO"), QStringLiteral("E-BOOK"), QStringLiteral("CD"),
-        QStringLiteral("CASSETTA")});
-    editor(CBFormato, "CBFormato", 512, 176, 137, 23);
-    CBFormato->setDataSource(DataSource1);
-    m_dataControls.push_back(CBFormato);
-
-    Label11 = label("Label11", "Prezzo", 8, 217);
-    EPrezzo = edit("EPrezzo", Field::Prezzo, upper, 128, 209, 121);
-    Label12 = label("Label12", "Costo", 264, 216);
-    ECosto = edit("ECosto", Field::Costo, LetterCase::Lower, 344, 210, 129);
-
-    Label13 = label("Label13", "Descrizione", 8, 244);
-    Label13->setWordWrap(true);
-    MENote = new NotesMemo(Panel1);
-    editor(MENote, "MENote", 8, 264, 641, 57);
-
-    Panel2 = new BevelPanel(
-        BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered, 0, QPalette::Highlight, Panel1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setGeometry(-16, 328, 681, 9);
-
-    auto button = [&](const char* name, const char* caption, int left) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), Panel1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFont(designFont("Tahoma", 11));
-        setColor(b, QPalette::ButtonText, Qt::black);
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        b->setGeometry(left, 344, 121, 33);
-        return b;
-    };
-    BBInserisci = button("BBInserisci", "Conferma", 400);
-    BBEsci = button("BBEsci", "Esci", 528);
-    connect(BBInserisci, &QPushButton::clicked, this, &TFMFSCAD::Button1Click);
-    connect(BBEsci, &QPushButton::clicked, this, &TFMFSCAD::Button2Click);
-
-    const QWidget* tabOrder[] = {EBarcode, ETitolo, EAutore, ECasaEdi, EArgomento, EDPubblica,
-        ECollana, ENPagine, ELingua, CBFormato, EPrezzo, ECosto, MENote, BBInserisci, BBEsci};
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        setTabOrder(const_cast<QWidget*>(tabOrder[i - 1]), const_cast<QWidget*>(tabOrder[i]));
-
-    for (DBEdit* confirming : {EArgomento, ECollana, ENPagine, ELingua, EPrezzo, ECosto}) {
-        confirming->installEventFilter(this);
-        confirming->setInsertKeyConfirms(true);
+    QWidget* previous = nullptr;
+    for (const Control& control : controls()) {
+        QWidget* next = widget(control);
+        if (next->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (previous)
+            setTabOrder(previous, next);
+        previous = next;
     }
+}
+
+// The label of a row, then its control, into their members.
+void TFMFSCAD::make(const Control& control)
+{
+    if (control.label.member)
+        this->*control.label.member = makeLabel(control);
+    std::visit([&](auto member) { make(this->*member, control); }, control.member);
+}
+
+QLabel* TFMFSCAD::makeLabel(const Control& control)
+{
+    const Control::Label& label = control.label;
+    auto* l = new QLabel(QString::fromLatin1(label.caption), Panel1);
+    l->setObjectName(QString::fromLatin1(label.name));
+    l->setFont(designFont("HE_TERMINAL", 9));
+    l->setAutoFillBackground(true);
+    setColor(l, QPalette::WindowText, labelText);
+    setColor(l, QPalette::Window, labelBackground);
+    l->adjustSize();
+    l->move(label.at);
+    // Wrapping comes after sizing, so the label keeps the size of its one
+    // line.
+    if (label.wraps)
+        l->setWordWrap(true);
+    return l;
+}
+
+void TFMFSCAD::make(DBEdit*& edit, const Control& control)
+{
+    edit = new DBEdit(*control.field, Panel1);
+    edit->setObjectName(QString::fromLatin1(control.name));
+    edit->setFont(designFont("HE_TERMINAL", 9));
+    setColor(edit, QPalette::Text, editText);
+    edit->setLetterCase(control.letterCase);
+    edit->setGeometry(control.geometry);
+    edit->setDataSource(DataSource1);
+    m_dataControls.push_back(edit);
+    if (control.insertConfirms) {
+        edit->installEventFilter(this);
+        edit->setInsertKeyConfirms(true);
+    }
+}
+
+void TFMFSCAD::make(DBDateEdit*& editor, const Control& control)
+{
+    editor = new DBDateEdit(*control.field, Panel1);
+    placeEditor(editor, control);
+    editor->setDataSource(DataSource1);
+    m_dataControls.push_back(editor);
+}
+
+void TFMFSCAD::make(DBComboBox*& box, const Control& control)
+{
+    box = new DBComboBox(*control.field, Panel1);
+    QStringList choices;
+    for (const char* choice : control.choices)
+        choices << QString::fromLatin1(choice);
+    box->addItems(choices);
+    placeEditor(box, control);
+    box->setDataSource(DataSource1);
+    m_dataControls.push_back(box);
+}
+
+void TFMFSCAD::make(NotesMemo*& memo, const Control& control)
+{
+    memo = new NotesMemo(Panel1);
+    placeEditor(memo, control);
+}
+
+void TFMFSCAD::make(BevelPanel*& strip, const Control& control)
+{
+    strip = new BevelPanel(
+        BevelPanel::Bevel::Lowered, BevelPanel::Bevel::Lowered, 0, QPalette::Highlight, Panel1);
+    strip->setObjectName(QString::fromLatin1(control.name));
+    strip->setGeometry(control.geometry);
+}
+
+void TFMFSCAD::make(QPushButton*& button, const Control& control)
+{
+    button = new QPushButton(QString::fromLatin1(control.caption), Panel1);
+    button->setObjectName(QString::fromLatin1(control.name));
+    button->setFont(designFont("Tahoma", 11));
+    setColor(button, QPalette::ButtonText, Qt::black);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setGeometry(control.geometry);
+    connect(button, &QPushButton::clicked, this, control.clicked);
 }
 
 // --- Opening and closing
@@ -185,8 +252,7 @@ void TFMFSCAD::OpenForModify()
 void TFMFSCAD::openModally(TEditMode mode)
 {
     EditMode = mode;
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(*this, screen());
     exec();
     // The modal loop also ends when the program is asked to end; the dialog
     // is closed then too, and nothing stays pending.

@@ -1,7 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include "fieldlink.h"
 
+#include <QDialog>
+#include <QPoint>
+#include <QRect>
+
+#include <optional>
+#include <span>
+#include <variant>
 #include <vector>
 
 class BevelPanel;
@@ -79,6 +86,14 @@ public:
     // message.
     bool ValidateEntry(bool check);
 
+    // The controls on the dialog's panel, in the order they are made, which
+    // is the tab order of those that take the focus.
+    struct Control;
+    static std::span<const Control> controls();
+    // The control made from a row of the table, and its label.
+    QWidget* widget(const Control& control) const;
+    QLabel* label(const Control& control) const;
+
 public slots:
     void FormShow();
     void Button1Click();
@@ -97,9 +112,51 @@ protected:
 
 private:
     void makeControls();
+    void make(const Control& control);
+    QLabel* makeLabel(const Control& control);
+    void make(DBEdit*& edit, const Control& control);
+    void make(DBDateEdit*& editor, const Control& control);
+    void make(DBComboBox*& box, const Control& control);
+    void make(NotesMemo*& memo, const Control& control);
+    void make(BevelPanel*& strip, const Control& control);
+    void make(QPushButton*& button, const Control& control);
     void startEntry();
     void openModally(TEditMode mode);
 
     CatalogueTable& m_table;
     std::vector<DataControl*> m_dataControls;
+};
+
+// A row of the dialog's table of controls.
+struct TFMFSCAD::Control
+{
+    // The label at the left of a field's control.
+    struct Label
+    {
+        QLabel* TFMFSCAD::*member = nullptr; // none for other controls
+        const char* name = nullptr;
+        const char* caption = nullptr;
+        QPoint at;
+        bool wraps = false;
+    };
+    // The member that holds the control; its type is the kind of control.
+    using Member
+        = std::variant<DBEdit * TFMFSCAD::*, DBDateEdit * TFMFSCAD::*, DBComboBox * TFMFSCAD::*,
+            NotesMemo * TFMFSCAD::*, BevelPanel * TFMFSCAD::*, QPushButton * TFMFSCAD::*>;
+
+    Label label;
+    Member member;
+    const char* name = nullptr;
+    // The field a data control shows.
+    std::optional<Field> field;
+    QRect geometry;
+    // How an edit turns letters, and whether the Insert key in it confirms
+    // the entry.
+    LetterCase letterCase = LetterCase::AsTyped;
+    bool insertConfirms = false;
+    // The choices of a combo box.
+    std::span<const char* const> choices;
+    // A button's caption and what it does.
+    const char* caption = nullptr;
+    void (TFMFSCAD::*clicked)() = nullptr;
 };

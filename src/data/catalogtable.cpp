@@ -2,6 +2,7 @@
 
 #include "codepage.h"
 #include "error.h"
+#include "fieldtext.h"
 #include "valuetext.h"
 
 #include <algorithm>
@@ -18,6 +19,32 @@ bool bytesLess(QByteArrayView a, QByteArrayView b)
 {
     const int c = std::memcmp(a.data(), b.data(), std::size_t(std::min(a.size(), b.size())));
     return c < 0 || (c == 0 && a.size() < b.size());
+}
+
+// The value of a field of a row, stored or pending: its record number (none
+// for a row not yet stored), or what its scalars and its texts, read by
+// slot, hold.
+template<typename TextAt>
+FieldValue rowValue(Field field, RowId id, const RowScalars& scalars, const TextAt& textAt)
+{
+    if (field == Field::RecId)
+        return id == NoRow ? FieldValue() : FieldValue(qint32(id));
+    if (scalars.isNull(field))
+        return std::monostate();
+    const FieldDef& def = fieldDef(field);
+    switch (def.kind) {
+    case FieldKind::Text:
+        return CodePage::windows1252().decode(textAt(def.textSlot));
+    case FieldKind::Date:
+        return QDate::fromJulianDay(scalars.date);
+    case FieldKind::Integer:
+        return qint32(scalars.npagine);
+    case FieldKind::Float:
+        return field == Field::Prezzo ? scalars.prezzo : scalars.costo;
+    case FieldKind::RecordNumber:
+        break;
+    }
+    return std::monostate();
 }
 
 } // namespace
@@ -590,28 +617,6 @@ Field CatalogueTable::fieldByName(QStringView name)
     throw Error(QStringLiteral("Field '%1' not found").arg(name));
 }
 
-FieldValue CatalogueTable::storedValue(const StoredRow& row, Field field, RowId id) const
-{
-    const FieldDef& def = fieldDef(field);
-    if (field == Field::RecId)
-        return qint32(id);
-    if (row.scalars.isNull(field))
-        return std::monostate();
-    switch (def.kind) {
-    case FieldKind::Text:
-        return CodePage::windows1252().decode(row.textAt(m_texts, def.textSlot));
-    case FieldKind::Date:
-        return QDate::fromJulianDay(row.scalars.date);
-    case FieldKind::Integer:
-        return qint32(row.scalars.npagine);
-    case FieldKind::Float:
-        return field == Field::Prezzo ? row.scalars.prezzo : row.scalars.costo;
-    case FieldKind::RecordNumber:
-        break;
-    }
-    return std::monostate();
-}
-
 QString CatalogueTable::textOf(const FieldValue& value, Field field) const
 {
     Q_UNUSED(field);
@@ -634,25 +639,8 @@ bool CatalogueTable::isNull(Field field) const
 FieldValue CatalogueTable::value(Field field) const
 {
     if (m_state == State::Edit || m_state == State::Insert) {
-        const FieldDef& def = fieldDef(field);
-        if (field == Field::RecId)
-            return m_state == State::Edit ? FieldValue(qint32(m_editedRow)) : std::monostate();
-        const RowScalars& scalars = m_pending.scalars;
-        if (scalars.isNull(field))
-            return std::monostate();
-        switch (def.kind) {
-        case FieldKind::Text:
-            return CodePage::windows1252().decode(m_pending.textAt(def.textSlot));
-        case FieldKind::Date:
-            return QDate::fromJulianDay(scalars.date);
-        case FieldKind::Integer:
-            return qint32(scalars.npagine);
-        case FieldKind::Float:
-            return field == Field::Prezzo ? scalars.prezzo : scalars.costo;
-        case FieldKind::RecordNumber:
-            break;
-        }
-        return std::monostate();
+        return rowValue(field, m_editedRow, m_pending.scalars,
+            [this](int slot) { return m_pending.textAt(slot); });
     }
     const RowId row = currentRow();
     return row == NoRow ? FieldValue() : value(row, field);
@@ -700,40 +688,14 @@ void CatalogueTable::setText(Field field, const QString& text)
     const FieldDef& def = fieldDef(field);
     if (def.kind == FieldKind::Text) {
         storeText(field, QStringView(text));
-        m_modified = true;
-        notify(&CatalogueTable::pendingValueChanged, field);
-        return;
-    }
-    if (text.isEmpty() || def.kind == FieldKind::RecordNumber) {
+    } else if (text.isEmpty() || def.kind == FieldKind::RecordNumber) {
         setValue(field, std::monostate());
         return;
+    } else {
+        FieldText::read(field, text, m_settings, m_pending.scalars);
     }
-    switch (def.kind) {
-    case FieldKind::Integer:
-        if (const std::optional<qint32> number = ValueText::parseInteger(text)) {
-            setValue(field, *number);
-            return;
-        }
-        throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                        .arg(text, def.nameString()));
-    case FieldKind::Float:
-        if (const std::optional<double> amount
-            = ValueText::parseAmount(text, m_settings.decimalSeparator())) {
-            setValue(field, *amount);
-            return;
-        }
-        throw Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                        .arg(text, def.nameString()));
-    case FieldKind::Date:
-        if (const std::optional<QDate> date = m_settings.parseDate(text)) {
-            setValue(field, *date);
-            return;
-        }
-        throw Error(QStringLiteral("'%1' is not a valid date").arg(text));
-    case FieldKind::Text:
-    case FieldKind::RecordNumber:
-        break;
-    }
+    m_modified = true;
+    notify(&CatalogueTable::pendingValueChanged, field);
 }
 
 void CatalogueTable::setValue(Field field, const FieldValue& value)
@@ -778,7 +740,8 @@ bool CatalogueTable::isNull(RowId row, Field field) const
 
 FieldValue CatalogueTable::value(RowId row, Field field) const
 {
-    return storedValue(stored(row), field, row);
+    return rowValue(
+        field, row, stored(row).scalars, [this, row](int slot) { return storedText(row, slot); });
 }
 
 QString CatalogueTable::displayText(RowId row, Field field) const

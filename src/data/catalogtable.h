@@ -158,7 +158,6 @@ public:
     // --- Notifications to the views
     void disableNotifications();
     void enableNotifications();
-    bool notificationsEnabled() const { return m_suspended == 0; }
 
     // The size of what the table holds in memory, for measurements.
     std::size_t memoryBytes() const;
@@ -189,7 +188,6 @@ private:
     const StoredRow& stored(RowId row) const;
     StoredRow& stored(RowId row);
     QByteArrayView storedText(RowId row, int slot) const;
-    FieldValue storedValue(const StoredRow& row, Field field, RowId id) const;
     QString textOf(const FieldValue& value, Field field) const;
 
     void requireOpen() const;

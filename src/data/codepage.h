@@ -6,6 +6,8 @@
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
+#include <string>
 
 // The single-byte character set in which the catalogue holds its text
 // (windows-1252). Text fields keep the bytes themselves, so a value read from
@@ -37,4 +39,31 @@ private:
     std::array<char16_t, 256> m_toUnicode {};
     // Sorted by code point, for the characters above 0x7F.
     std::array<std::pair<char16_t, unsigned char>, 128> m_fromUnicode {};
+};
+
+// A text of the code page as UTF-16, for ICU: on the stack for the usual
+// sizes, on the heap beyond.
+class DecodedText
+{
+public:
+    explicit DecodedText(QByteArrayView bytes)
+        : m_size(int32_t(bytes.size()))
+    {
+        if (bytes.size() > qsizetype(std::size(m_inline))) {
+            m_heap.resize(std::size_t(bytes.size()));
+            m_data = m_heap.data();
+        }
+        CodePage::windows1252().decodeInto(bytes, m_data);
+    }
+    DecodedText(const DecodedText&) = delete;
+    DecodedText& operator=(const DecodedText&) = delete;
+
+    const char16_t* data() const { return m_data; }
+    int32_t size() const { return m_size; }
+
+private:
+    char16_t m_inline[512];
+    std::u16string m_heap;
+    char16_t* m_data = m_inline;
+    int32_t m_size = 0;
 };

@@ -12,29 +12,6 @@
 
 namespace {
 
-// A text of the code page as UTF-16, on the stack for the usual sizes.
-class Utf16Text
-{
-public:
-    explicit Utf16Text(QByteArrayView bytes)
-    {
-        m_size = int32_t(bytes.size());
-        if (bytes.size() > qsizetype(sizeof m_inline / sizeof m_inline[0])) {
-            m_heap.resize(size_t(bytes.size()));
-            m_data = m_heap.data();
-        }
-        CodePage::windows1252().decodeInto(bytes, m_data);
-    }
-    const UChar* data() const { return m_data; }
-    int32_t size() const { return m_size; }
-
-private:
-    char16_t m_inline[512];
-    std::u16string m_heap;
-    char16_t* m_data = m_inline;
-    int32_t m_size = 0;
-};
-
 std::unique_ptr<icu::Collator> makeCollator(const QLocale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
@@ -59,7 +36,7 @@ int toInt(UCollationResult result)
 
 void appendKey(const icu::Collator& collator, QByteArrayView text, std::vector<uint8_t>& keys)
 {
-    const Utf16Text utf16(text);
+    const DecodedText utf16(text);
     const size_t start = keys.size();
     size_t room = size_t(utf16.size()) * 4 + 32;
     for (;;) {
@@ -111,7 +88,7 @@ int Collation::compare(QStringView a, QStringView b) const
 
 int Collation::compareBytes(QByteArrayView a, QByteArrayView b) const
 {
-    const Utf16Text left(a), right(b);
+    const DecodedText left(a), right(b);
     UErrorCode status = U_ZERO_ERROR;
     return toInt(
         m_collator->icu->compare(left.data(), left.size(), right.data(), right.size(), status));

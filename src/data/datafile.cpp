@@ -5,6 +5,7 @@
 #include "catalogtable.h"
 #include "codepage.h"
 #include "error.h"
+#include "fieldtext.h"
 #include "valuetext.h"
 
 #include <QDir>
@@ -92,16 +93,6 @@ public:
 private:
     QByteArrayView m_rest;
 };
-
-// A value quoted in an error message; a value of thousands of characters is
-// shortened so that the message stays readable.
-QString quotedValue(QByteArrayView bytes)
-{
-    constexpr qsizetype longest = 200;
-    if (bytes.size() <= longest)
-        return CodePage::windows1252().decode(bytes);
-    return CodePage::windows1252().decode(bytes.first(longest)) + QStringLiteral("...");
-}
 
 // Whether any byte is below 14, which the control bytes TAB, LF, CR and NUL
 // are. Nearly no value holds one, so the test runs on eight bytes at a time
@@ -344,49 +335,22 @@ private:
 
     void setFromText(Field field, QByteArrayView bytes)
     {
-        const FieldDef& def = fieldDef(field);
-        RowScalars& scalars = m_table.m_pending.scalars;
-        if (def.kind == FieldKind::Text) {
+        if (fieldDef(field).kind == FieldKind::Text) {
             m_table.storeText(field, bytes);
             return;
         }
-        // No number or date is this long; such a value is refused unread.
-        constexpr qsizetype longest = 400;
-        char16_t buffer[longest];
-        const bool fits = bytes.size() <= longest;
-        if (fits)
-            CodePage::windows1252().decodeInto(bytes, buffer);
-        const QStringView text(buffer, fits ? bytes.size() : 0);
-        switch (def.kind) {
-        case FieldKind::Integer:
-            if (const std::optional<qint32> number
-                = fits ? ValueText::parseInteger(text) : std::nullopt) {
-                scalars.npagine = *number;
-                break;
-            }
-            throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                            .arg(quotedValue(bytes), def.nameString()));
-        case FieldKind::Float:
-            if (const std::optional<double> amount = fits
-                    ? ValueText::parseAmount(text, m_table.m_settings.decimalSeparator())
-                    : std::nullopt) {
-                (field == Field::Prezzo ? scalars.prezzo : scalars.costo) = *amount;
-                break;
-            }
-            throw Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                            .arg(quotedValue(bytes), def.nameString()));
-        case FieldKind::Date:
-            if (const std::optional<QDate> date
-                = fits ? m_table.m_settings.parseDate(text) : std::nullopt) {
-                scalars.date = int32_t(date->toJulianDay());
-                break;
-            }
-            throw Error(QStringLiteral("'%1' is not a valid date").arg(quotedValue(bytes)));
-        case FieldKind::Text:
-        case FieldKind::RecordNumber:
+        RowScalars& scalars = m_table.m_pending.scalars;
+        // Numbers and dates are short: decoded on the stack, unless a value
+        // is far too long to be one.
+        constexpr qsizetype onStack = 400;
+        if (bytes.size() > onStack) {
+            FieldText::read(
+                field, CodePage::windows1252().decode(bytes), m_table.m_settings, scalars);
             return;
         }
-        scalars.setNull(field, false);
+        char16_t buffer[onStack];
+        CodePage::windows1252().decodeInto(bytes, buffer);
+        FieldText::read(field, QStringView(buffer, bytes.size()), m_table.m_settings, scalars);
     }
 
     // Whether the load ended or stopped: the stored rows in order, the first

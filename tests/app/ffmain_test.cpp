@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 
 using TestEnvironment::onNextModal;
 
@@ -86,25 +87,6 @@ private slots:
     {
         QCOMPARE(window->objectName(), u"FFMAIN"_qs);
         QCOMPARE(window->windowTitle(), Application::title());
-        const struct
-        {
-            QPushButton* button;
-            const char* name;
-            const char* caption;
-            QRect geometry;
-        } buttons[] = {
-            {window->BBInserisci, "BBInserisci", "Inserisci", {8, 8, 121, 33}},
-            {window->BBModifica, "BBModifica", "Modifica", {8, 40, 121, 33}},
-            {window->BBCancella, "BBCancella", "Cancella", {8, 72, 121, 33}},
-            {window->BBStampa, "BBStampa", "Stampa", {8, 104, 121, 33}},
-            {window->BBEsci, "BBEsci", "Esci", {8, 160, 121, 33}},
-        };
-        for (const auto& b : buttons) {
-            QCOMPARE(b.button->objectName(), QString::fromLatin1(b.name));
-            QCOMPARE(b.button->text(), QString::fromLatin1(b.caption));
-            QCOMPARE(b.button->geometry(), b.geometry);
-            QVERIFY(!b.button->isDefault());
-        }
         QCOMPARE(window->StampaTOTALE1->text(), u"Stampa TOTALE"_qs);
         QCOMPARE(window->StampaHTMLselezione1->text(), u"Stampa HTML (selezione)"_qs);
         QCOMPARE(window->PopupMenu1->objectName(), u"PopupMenu1"_qs);
@@ -116,8 +98,35 @@ private slots:
             std::initializer_list<QWidget*> {window->BBInserisci, window->BBModifica,
                 window->BBCancella, window->BBStampa, window->BBEsci, window->cxGrid1}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), next);
+            QVERIFY2(QApplication::focusWidget() == next, qPrintable(next->objectName()));
         }
+    }
+
+    void commandButtonsAsDesigned_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("Inserisci") << u"BBInserisci"_qs << u"Inserisci"_qs << QRect(8, 8, 121, 33);
+        QTest::newRow("Modifica") << u"BBModifica"_qs << u"Modifica"_qs << QRect(8, 40, 121, 33);
+        QTest::newRow("Cancella") << u"BBCancella"_qs << u"Cancella"_qs << QRect(8, 72, 121, 33);
+        QTest::newRow("Stampa") << u"BBStampa"_qs << u"Stampa"_qs << QRect(8, 104, 121, 33);
+        QTest::newRow("Esci") << u"BBEsci"_qs << u"Esci"_qs << QRect(8, 160, 121, 33);
+    }
+
+    void commandButtonsAsDesigned()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, geometry);
+        const std::map<QString, QPushButton*> members {{u"BBInserisci"_qs, window->BBInserisci},
+            {u"BBModifica"_qs, window->BBModifica}, {u"BBCancella"_qs, window->BBCancella},
+            {u"BBStampa"_qs, window->BBStampa}, {u"BBEsci"_qs, window->BBEsci}};
+        QPushButton* button = members.at(name);
+        QCOMPARE(button->objectName(), name);
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->geometry(), geometry);
+        QVERIFY(!button->isDefault());
     }
 
     void enterAndSpacePressTheFocusedButtonOnly_data()

@@ -20,6 +20,19 @@
 
 using TestEnvironment::onNextModal;
 
+namespace {
+
+// A filter that no book passes.
+FilterExpression noBook()
+{
+    FilterExpression filter;
+    filter.root.items = {FilterCondition {Field::Titolo, FilterOperator::Blank, {}},
+        FilterCondition {Field::Titolo, FilterOperator::NotBlank, {}}};
+    return filter;
+}
+
+} // namespace
+
 class HtmlCommandTest : public QObject
 {
     Q_OBJECT
@@ -123,7 +136,7 @@ private slots:
     void everyBookFilteredOutStillGivesAPage()
     {
         addBooks({"Alfa"});
-        window->cxGrid1DBTableView1->setFilter([](RowId) { return false; }, u"nessuno"_qs);
+        window->cxGrid1DBTableView1->setFilter(noBook());
         window->StampaHTMLselezione1Click();
         const QByteArray page = TestEnvironment::readFile(listingPath());
         QCOMPARE(page.count("<TR>"), 1 + 3);

@@ -27,15 +27,17 @@ using TestEnvironment::writeFile;
 
 namespace {
 
-const QByteArray catalogue = "barcode\ttitolo\tautore\tlingua\tprezzo\r\n"
-                             "A1\tIL NOME DELLA ROSA\tECO\tITALIANO\t18,00\r\n"
-                             "A2\tSIDDHARTHA\tHESSE\tTEDESCO\t9,50\r\n"
-                             "A3\tLA COSCIENZA DI ZENO\tSVEVO\tITALIANO\t12,00\r\n"
-                             "A4\tDER STEPPENWOLF\tHESSE\tTEDESCO\t14,00\r\n"
-                             "A5\tSENILITA'\tSVEVO\tITALIANO\t3,00\r\n"
-                             "A6\tIL PENDOLO DI FOUCAULT\tECO\tITALIANO\t21,00\r\n"
-                             "A7\tNARCISO E BOCCADORO\tHESSE\tITALIANO\t11,00\r\n"
-                             "A8\tBAUDOLINO\tECO\tITALIANO\t16,00\r\n";
+// Every book has its key: a book loaded without one takes the second of the
+// load, which differs between the first start and the one that recovers.
+const QByteArray catalogue = "barcode\ttitolo\tautore\tlingua\tprezzo\tNumScad\r\n"
+                             "A1\tIL NOME DELLA ROSA\tECO\tITALIANO\t18,00\t050412183001\r\n"
+                             "A2\tSIDDHARTHA\tHESSE\tTEDESCO\t9,50\t050412183002\r\n"
+                             "A3\tLA COSCIENZA DI ZENO\tSVEVO\tITALIANO\t12,00\t050412183003\r\n"
+                             "A4\tDER STEPPENWOLF\tHESSE\tTEDESCO\t14,00\t050412183004\r\n"
+                             "A5\tSENILITA'\tSVEVO\tITALIANO\t3,00\t050412183005\r\n"
+                             "A6\tIL PENDOLO DI FOUCAULT\tECO\tITALIANO\t21,00\t050412183006\r\n"
+                             "A7\tNARCISO E BOCCADORO\tHESSE\tITALIANO\t11,00\t050412183007\r\n"
+                             "A8\tBAUDOLINO\tECO\tITALIANO\t16,00\t050412183008\r\n";
 
 // Types into a control, replacing what it shows.
 void type(QWidget* control, const QString& text)
@@ -75,11 +77,12 @@ private:
     static void arrangeTheGrid(TomarioProgram& program)
     {
         BandedTableView& view = *program.FFMAIN()->cxGrid1DBTableView1;
-        CatalogueTable& table = program.DM1()->ScadData;
         view.sortBy(view.layout().columnOf(Field::Autore), SortOrder::Descending);
         view.groupBy(view.layout().columnOf(Field::Lingua));
-        view.setFilter([&table](RowId row) { return table.number(row, Field::Prezzo) >= 5.0; },
-            QStringLiteral("prezzo >= 5"));
+        FilterExpression fiveOrMore;
+        fiveOrMore.root.items.push_back(
+            FilterCondition {Field::Prezzo, FilterOperator::GreaterOrEqual, {5.0}});
+        view.setFilter(fiveOrMore);
         view.expandAll();
     }
 

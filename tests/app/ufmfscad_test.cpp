@@ -22,6 +22,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 
 using State = CatalogueTable::State;
 
@@ -100,6 +102,62 @@ QString codePageLetters()
     }
     return letters;
 }
+
+// The entry dialog as designed: its controls in the order they are made,
+// which is the tab order of those that take the focus. A field's control has
+// a label at its left; an edit turns letters to its case and takes at most
+// its longest input.
+struct DesignedControl
+{
+    const char* name;
+    TFMFSCAD::Control::Member member;
+    QRect geometry;
+    QColor text;
+    // The label and its place, or a button's caption.
+    QLabel* TFMFSCAD::*label = nullptr;
+    const char* caption = nullptr;
+    QPoint labelAt;
+    std::optional<Field> field;
+    LetterCase letterCase = LetterCase::AsTyped;
+    int longest = 0;
+};
+
+using D = TFMFSCAD;
+const QColor darkBlue(0, 0, 138);
+const QColor navy(0, 0, 128);
+constexpr LetterCase upper = LetterCase::Upper;
+constexpr int unlimited = 32767;
+
+const DesignedControl designedControls[] = {
+    {"EBarcode", &D::EBarcode, {128, 8, 289, 23}, darkBlue, &D::Label1, "Codice", {8, 14},
+        Field::Barcode, upper, 20},
+    {"ETitolo", &D::ETitolo, {128, 32, 521, 23}, darkBlue, &D::Label2, "Titolo", {8, 38},
+        Field::Titolo, upper, 70},
+    {"EAutore", &D::EAutore, {128, 56, 521, 23}, darkBlue, &D::Label3, "Autore", {8, 63},
+        Field::Autore, upper, 40},
+    {"ECasaEdi", &D::ECasaEdi, {128, 80, 289, 23}, darkBlue, &D::Label4, "Casa editrice", {8, 87},
+        Field::Casaedi, upper, 40},
+    {"EArgomento", &D::EArgomento, {128, 120, 257, 23}, darkBlue, &D::Label5, "Argomento", {8, 128},
+        Field::Argomento, upper, 40},
+    {"EDPubblica", &D::EDPubblica, {544, 120, 105, 23}, navy, &D::Label6, "Data di pubblicazione",
+        {392, 128}, Field::AnnoPubblicazione},
+    {"ECollana", &D::ECollana, {128, 146, 257, 23}, darkBlue, &D::Label7, "Collana", {8, 153},
+        Field::Collana, upper, 40},
+    {"ENPagine", &D::ENPagine, {128, 176, 81, 23}, darkBlue, &D::Label8, "Numero pagine", {8, 184},
+        Field::NPagine, upper, unlimited},
+    {"ELingua", &D::ELingua, {272, 176, 177, 23}, darkBlue, &D::Label9, "Lingua", {216, 184},
+        Field::Lingua, upper, 20},
+    {"CBFormato", &D::CBFormato, {512, 176, 137, 23}, navy, &D::Label10, "Formato", {456, 184},
+        Field::Formato},
+    {"EPrezzo", &D::EPrezzo, {128, 209, 121, 23}, darkBlue, &D::Label11, "Prezzo", {8, 217},
+        Field::Prezzo, upper, unlimited},
+    {"ECosto", &D::ECosto, {344, 210, 129, 23}, darkBlue, &D::Label12, "Costo", {264, 216},
+        Field::Costo, LetterCase::Lower, unlimited},
+    {"MENote", &D::MENote, {8, 264, 641, 57}, navy, &D::Label13, "Descrizione", {8, 244}},
+    {"Panel2", &D::Panel2, {-16, 328, 681, 9}, {}},
+    {"BBInserisci", &D::BBInserisci, {400, 344, 121, 33}, Qt::black, nullptr, "Conferma"},
+    {"BBEsci", &D::BBEsci, {528, 344, 121, 33}, Qt::black, nullptr, "Esci"},
+};
 
 } // namespace
 
@@ -209,93 +267,6 @@ private slots:
         QCOMPARE(dialog->DataSource1->dataSet(), &table());
         QVERIFY(dialog->maximumSize().width() > 667); // resizable
 
-        const struct
-        {
-            QLabel* label;
-            const char* caption;
-            QPoint at;
-        } labels[] = {
-            {dialog->Label1, "Codice", {8, 14}},
-            {dialog->Label2, "Titolo", {8, 38}},
-            {dialog->Label3, "Autore", {8, 63}},
-            {dialog->Label4, "Casa editrice", {8, 87}},
-            {dialog->Label5, "Argomento", {8, 128}},
-            {dialog->Label6, "Data di pubblicazione", {392, 128}},
-            {dialog->Label7, "Collana", {8, 153}},
-            {dialog->Label8, "Numero pagine", {8, 184}},
-            {dialog->Label9, "Lingua", {216, 184}},
-            {dialog->Label10, "Formato", {456, 184}},
-            {dialog->Label11, "Prezzo", {8, 217}},
-            {dialog->Label12, "Costo", {264, 216}},
-            {dialog->Label13, "Descrizione", {8, 244}},
-        };
-        for (const auto& l : labels) {
-            QCOMPARE(l.label->text(), QString::fromLatin1(l.caption));
-            QCOMPARE(l.label->pos(), l.at);
-            QCOMPARE(l.label->parentWidget(), dialog->Panel1);
-            QCOMPARE(l.label->font().family(), u"HE_TERMINAL"_qs);
-            QCOMPARE(l.label->font().pointSize(), 9);
-            QCOMPARE(l.label->palette().color(QPalette::WindowText), QColor(0, 128, 0));
-            QCOMPARE(l.label->palette().color(QPalette::Window), QColor(244, 243, 234));
-            QVERIFY(l.label->autoFillBackground());
-            QCOMPARE(l.label->wordWrap(), l.label == dialog->Label13);
-        }
-
-        const struct
-        {
-            QWidget* control;
-            const char* name;
-            QRect geometry;
-            QColor text;
-        } controls[] = {
-            {dialog->EBarcode, "EBarcode", {128, 8, 289, 23}, {0, 0, 138}},
-            {dialog->ETitolo, "ETitolo", {128, 32, 521, 23}, {0, 0, 138}},
-            {dialog->EAutore, "EAutore", {128, 56, 521, 23}, {0, 0, 138}},
-            {dialog->ECasaEdi, "ECasaEdi", {128, 80, 289, 23}, {0, 0, 138}},
-            {dialog->EArgomento, "EArgomento", {128, 120, 257, 23}, {0, 0, 138}},
-            {dialog->EDPubblica, "EDPubblica", {544, 120, 105, 23}, {0, 0, 128}},
-            {dialog->ECollana, "ECollana", {128, 146, 257, 23}, {0, 0, 138}},
-            {dialog->ENPagine, "ENPagine", {128, 176, 81, 23}, {0, 0, 138}},
-            {dialog->ELingua, "ELingua", {272, 176, 177, 23}, {0, 0, 138}},
-            {dialog->CBFormato, "CBFormato", {512, 176, 137, 23}, {0, 0, 128}},
-            {dialog->EPrezzo, "EPrezzo", {128, 209, 121, 23}, {0, 0, 138}},
-            {dialog->ECosto, "ECosto", {344, 210, 129, 23}, {0, 0, 138}},
-            {dialog->MENote, "MENote", {8, 264, 641, 57}, {0, 0, 128}},
-        };
-        for (const auto& c : controls) {
-            QCOMPARE(c.control->objectName(), QString::fromLatin1(c.name));
-            QCOMPARE(c.control->geometry(), c.geometry);
-            QCOMPARE(c.control->font().family(), u"HE_TERMINAL"_qs);
-            QCOMPARE(c.control->font().pointSize(), 9);
-            QCOMPARE(c.control->palette().color(QPalette::Text), c.text);
-        }
-
-        const struct
-        {
-            DBEdit* edit;
-            Field field;
-            LetterCase letterCase;
-            int maxLength;
-        } edits[] = {
-            {dialog->EBarcode, Field::Barcode, LetterCase::Upper, 20},
-            {dialog->ETitolo, Field::Titolo, LetterCase::Upper, 70},
-            {dialog->EAutore, Field::Autore, LetterCase::Upper, 40},
-            {dialog->ECasaEdi, Field::Casaedi, LetterCase::Upper, 40},
-            {dialog->EArgomento, Field::Argomento, LetterCase::Upper, 40},
-            {dialog->ECollana, Field::Collana, LetterCase::Upper, 40},
-            {dialog->ENPagine, Field::NPagine, LetterCase::Upper, 32767},
-            {dialog->ELingua, Field::Lingua, LetterCase::Upper, 20},
-            {dialog->EPrezzo, Field::Prezzo, LetterCase::Upper, 32767},
-            {dialog->ECosto, Field::Costo, LetterCase::Lower, 32767},
-        };
-        for (const auto& e : edits) {
-            QCOMPARE(e.edit->dataLink()->field(), e.field);
-            QCOMPARE(e.edit->dataLink()->dataSource(), dialog->DataSource1);
-            QCOMPARE(e.edit->letterCase(), e.letterCase);
-            QCOMPARE(e.edit->maxLength(), e.maxLength);
-        }
-        QCOMPARE(dialog->EDPubblica->dataLink()->field(), Field::AnnoPubblicazione);
-        QCOMPARE(dialog->CBFormato->dataLink()->field(), Field::Formato);
         QVERIFY(dialog->CBFormato->isEditable());
         QStringList items;
         for (int i = 0; i < dialog->CBFormato->count(); ++i)
@@ -305,21 +276,6 @@ private slots:
         QCOMPARE(dialog->EDPubblica->displayFormat(), u"dd/MM/yyyy"_qs);
         QCOMPARE(dialog->EDPubblica->calendar()->todayButton()->text(), u"Today"_qs);
         QCOMPARE(dialog->MENote->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-
-        for (const auto& [button, name, caption, left] :
-            {std::tuple {dialog->BBInserisci, "BBInserisci", "Conferma", 400},
-                std::tuple {dialog->BBEsci, "BBEsci", "Esci", 528}}) {
-            QCOMPARE(button->objectName(), QString::fromLatin1(name));
-            QCOMPARE(button->text(), QString::fromLatin1(caption));
-            QCOMPARE(button->geometry(), QRect(left, 344, 121, 33));
-            QCOMPARE(button->font().family(), u"Tahoma"_qs);
-            QCOMPARE(button->font().pointSize(), 11);
-            QCOMPARE(button->palette().color(QPalette::ButtonText), QColor(Qt::black));
-            QVERIFY(!button->isDefault());
-            QVERIFY(!button->autoDefault());
-        }
-        QCOMPARE(dialog->Panel2->geometry(), QRect(-16, 328, 681, 9));
-        QCOMPARE(dialog->Panel2->parentWidget(), dialog->Panel1);
 
         // Shown, the panel fills the dialog and the tab order runs down the
         // table of controls.
@@ -334,6 +290,66 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY2(hasFocus(next), qPrintable(next->objectName()));
         }
+    }
+
+    // Each row of the dialog's own table of controls is the design's, and
+    // the control made from it, with its label, looks and works as designed.
+    void controlsAsDesigned_data()
+    {
+        QTest::addColumn<int>("index");
+        for (std::size_t i = 0; i < std::size(designedControls); ++i)
+            QTest::newRow(designedControls[i].name) << int(i);
+    }
+    void controlsAsDesigned()
+    {
+        QFETCH(int, index);
+        const DesignedControl& designed = designedControls[index];
+        const std::span<const TFMFSCAD::Control> controls = TFMFSCAD::controls();
+        QCOMPARE(controls.size(), std::size(designedControls));
+        const TFMFSCAD::Control& row = controls[std::size_t(index)];
+        QVERIFY(row.member == designed.member);
+        QVERIFY(row.label.member == designed.label);
+
+        QWidget* control = dialog->widget(row);
+        QCOMPARE(control->objectName(), QString::fromLatin1(designed.name));
+        QCOMPARE(control->geometry(), designed.geometry);
+        QCOMPARE(control->parentWidget(), dialog->Panel1);
+
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            QCOMPARE(button->text(), QString::fromLatin1(designed.caption));
+            QCOMPARE(button->font().family(), u"Tahoma"_qs);
+            QCOMPARE(button->font().pointSize(), 11);
+            QCOMPARE(button->palette().color(QPalette::ButtonText), designed.text);
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+        if (!designed.label)
+            return;
+        QCOMPARE(control->font().family(), u"HE_TERMINAL"_qs);
+        QCOMPARE(control->font().pointSize(), 9);
+        QCOMPARE(control->palette().color(QPalette::Text), designed.text);
+        const auto* data = dynamic_cast<const DataControl*>(control);
+        QCOMPARE(data != nullptr, designed.field.has_value());
+        if (data) {
+            QCOMPARE(data->dataLink()->field(), *designed.field);
+            QCOMPARE(data->dataLink()->dataSource(), dialog->DataSource1);
+        }
+        if (const auto* edit = qobject_cast<const DBEdit*>(control)) {
+            QCOMPARE(edit->letterCase(), designed.letterCase);
+            QCOMPARE(edit->maxLength(), designed.longest);
+        }
+
+        QLabel* label = dialog.get()->*designed.label;
+        QCOMPARE(dialog->label(row), label);
+        QCOMPARE(label->text(), QString::fromLatin1(designed.caption));
+        QCOMPARE(label->pos(), designed.labelAt);
+        QCOMPARE(label->parentWidget(), dialog->Panel1);
+        QCOMPARE(label->font().family(), u"HE_TERMINAL"_qs);
+        QCOMPARE(label->font().pointSize(), 9);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+        QCOMPARE(label->palette().color(QPalette::Window), QColor(244, 243, 234));
+        QVERIFY(label->autoFillBackground());
+        QCOMPARE(label->wordWrap(), designed.label == &TFMFSCAD::Label13);
     }
 
     // Three books confirmed in one series, the fourth abandoned: the book
@@ -641,7 +657,7 @@ private slots:
         QCOMPARE(table().state(), State::Insert);
         for (DBEdit* edit : {dialog->EBarcode, dialog->ETitolo, dialog->EAutore, dialog->ECasaEdi,
                  dialog->EArgomento, dialog->ECollana, dialog->ELingua})
-            QCOMPARE(edit->text(), QString());
+            QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
         QCOMPARE(dialog->EDPubblica->text(), u"01/01/1900"_qs);
         QCOMPARE(dialog->ENPagine->text(), u"0"_qs);
         QCOMPARE(dialog->EPrezzo->text(), u"0,00"_qs);

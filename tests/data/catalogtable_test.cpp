@@ -16,7 +16,8 @@ TEST_F(CatalogueTableTest, NewRowHasTheDefaultsAndTheTimeStampKey)
     EXPECT_EQ(table.state(), Table::State::Insert);
     for (const Field field : {Field::Barcode, Field::Titolo, Field::Autore, Field::Casaedi,
              Field::Argomento, Field::Collana, Field::Lingua, Field::Formato, Field::Note}) {
-        EXPECT_FALSE(table.isNull(field)) << index(field);
+        SCOPED_TRACE(fieldDef(field).nameString().toStdString());
+        EXPECT_FALSE(table.isNull(field));
         EXPECT_EQ(table.displayText(field), QString());
     }
     EXPECT_EQ(table.displayText(Field::AnnoPubblicazione), QStringLiteral("01/01/1900"));
@@ -55,6 +56,7 @@ TEST_F(CatalogueTableTest, KeepsTitleOrderWhateverTheOrderOfEntry)
         {QStringList {QStringLiteral("GAMMA"), QStringLiteral("ALFA"), QStringLiteral("BETA")},
             QStringList {
                 QStringLiteral("BETA"), QStringLiteral("GAMMA"), QStringLiteral("ALFA")}}) {
+        SCOPED_TRACE(entry.join(u',').toStdString());
         table.close();
         table.open();
         for (const QString& title : entry)
@@ -220,6 +222,7 @@ TEST_F(CatalogueTableTest, ValuesAFieldCannotTakeRaiseItsMessage)
         {Field::AnnoPubblicazione, u"31/02/2001", u"'31/02/2001' is not a valid date"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
         try {
             table.setText(c.field, QString::fromUtf16(c.text));
             ADD_FAILURE() << "accepted " << QString::fromUtf16(c.text).toStdString();
@@ -238,7 +241,7 @@ TEST_F(CatalogueTableTest, EmptyTextClearsNumbersAndDates)
     table.setText(Field::Titolo, QStringLiteral("X"));
     for (const Field field : {Field::NPagine, Field::Prezzo, Field::AnnoPubblicazione}) {
         table.setText(field, QString());
-        EXPECT_TRUE(table.isNull(field));
+        EXPECT_TRUE(table.isNull(field)) << fieldDef(field).nameString().toStdString();
     }
     table.setText(Field::Prezzo, QStringLiteral("12,5"));
     table.post();

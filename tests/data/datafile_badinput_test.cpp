@@ -91,6 +91,7 @@ TEST_F(BadDataFileTest, AmountsWithGroupingOrExponent)
 TEST_F(BadDataFileTest, ImpossibleDatesAndNumbers)
 {
     for (const char* value : {"31/02/2001", "29/02/1900", "00/00/0000", "1/13/2000"}) {
+        SCOPED_TRACE(value);
         EXPECT_EQ(load(header + "\tA\t\t\t\t" + value + "\r\n"),
             QStringLiteral("'%1' is not a valid date").arg(QString::fromLatin1(value)));
     }

@@ -20,8 +20,10 @@ TEST(ErrorText, FullStopRule)
         {u"Città", u"Città."},
         {u"", u""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(withFullStop(QString::fromUtf16(c.message)), QString::fromUtf16(c.shown));
+    for (const auto& c : cases) {
+        EXPECT_EQ(withFullStop(QString::fromUtf16(c.message)), QString::fromUtf16(c.shown))
+            << QString::fromUtf16(c.message).toStdString();
+    }
 }
 
 TEST(ErrorText, SystemTextLosesTrailingBlanksLineEndsAndFullStops)

@@ -46,6 +46,7 @@ TEST_F(InterfaceTextsTest, RepeatedKeysMakeOneEntryEach)
 {
     for (const auto& [key, shown] : {std::pair(u"AND"_s, u"AND"_s), std::pair(u"OR"_s, u"OR"_s),
              std::pair(u"None"_s, u"Nessuno"_s)}) {
+        SCOPED_TRACE(key.toStdString());
         int found = 0;
         for (const TextRegistry::Entry& entry : registry.entries()) {
             if (entry.key.compare(key, Qt::CaseInsensitive) == 0) {
@@ -95,6 +96,7 @@ TEST_F(InterfaceTextsTest, KeepsLiteralsExactly)
     for (const char16_t* same : {u"Can't build filter from source", u"Custom Filter",
              u"Click here to add a new row", u"Customization", u"Columns", u"Bands", u"Rows",
              u"is next month", u"like", u"untitled.flt", u"flt"}) {
+        SCOPED_TRACE(QString::fromUtf16(same).toStdString());
         EXPECT_TRUE(registry.contains(same));
         EXPECT_EQ(registry.text(same), QString::fromUtf16(same));
     }

@@ -13,29 +13,6 @@
 
 namespace {
 
-// A text of the code page as UTF-16, on the stack for the usual sizes.
-class Utf16Text
-{
-public:
-    explicit Utf16Text(QByteArrayView bytes)
-        : m_size(int32_t(bytes.size()))
-    {
-        if (bytes.size() > qsizetype(std::size(m_inline))) {
-            m_heap.resize(std::size_t(bytes.size()));
-            m_data = m_heap.data();
-        }
-        CodePage::windows1252().decodeInto(bytes, m_data);
-    }
-    const UChar* data() const { return m_data; }
-    int32_t size() const { return m_size; }
-
-private:
-    char16_t m_inline[512];
-    std::u16string m_heap;
-    char16_t* m_data = m_inline;
-    int32_t m_size = 0;
-};
-
 int toInt(UCollationResult result)
 {
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
@@ -200,7 +177,7 @@ int CaselessCollation::compare(QStringView a, QStringView b) const
 
 int CaselessCollation::compareBytes(QByteArrayView a, QByteArrayView b) const
 {
-    const Utf16Text left(a), right(b);
+    const DecodedText left(a), right(b);
     return toInt(
         ucol_strcoll(m_collator->icu, left.data(), left.size(), right.data(), right.size()));
 }

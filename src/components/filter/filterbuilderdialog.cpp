@@ -1,8 +1,8 @@
 #include "filter/filterbuilderdialog.h"
 
 #include "error.h"
+#include "filter/filterconditionrow.h"
 #include "filter/filterfile.h"
-#include "filter/valuebox.h"
 #include "texts/componenttexts.h"
 
 #include <QComboBox>
@@ -12,18 +12,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
-
-#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,14 +49,6 @@ Path parsePath(const QString& text)
     return path;
 }
 
-QHBoxLayout* rowLayout(QWidget* row)
-{
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(4);
-    return layout;
-}
-
 // The filter file types as Qt's file dialogs take them: each description with
 // its patterns in parentheses.
 QStringList nameFilters(const QString& types)
@@ -75,19 +62,6 @@ QStringList nameFilters(const QString& types)
                                                          : description + u" (" + patterns + u')');
     }
     return filters;
-}
-
-// Replaces the widgets of a layout; the old ones go once their events are
-// done, since one of them may be the sender of the change.
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -125,8 +99,8 @@ FilterBuilderDialog::FilterBuilderDialog(FilterColumns columns, QWidget* parent)
     applyButton->setObjectName(u"apply"_s);
     for (QPushButton* button : {open, save, applyButton})
         button->setAutoDefault(false);
-    connect(open, &QPushButton::clicked, this, &FilterBuilderDialog::openChosenFile);
-    connect(save, &QPushButton::clicked, this, &FilterBuilderDialog::saveAs);
+    connect(open, &QPushButton::clicked, this, &FilterBuilderDialog::chooseAndOpen);
+    connect(save, &QPushButton::clicked, this, &FilterBuilderDialog::chooseAndSave);
     connect(ok, &QPushButton::clicked, this, &FilterBuilderDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &FilterBuilderDialog::reject);
     connect(applyButton, &QPushButton::clicked, this, &FilterBuilderDialog::apply);
@@ -223,14 +197,14 @@ bool FilterBuilderDialog::saveFile(const QString& path)
     return true;
 }
 
-void FilterBuilderDialog::openChosenFile()
+void FilterBuilderDialog::chooseAndOpen()
 {
     const QString path = chooseFile(FileAction::Open, fileName());
     if (!path.isEmpty())
         openFile(path);
 }
 
-void FilterBuilderDialog::saveAs()
+void FilterBuilderDialog::chooseAndSave()
 {
     if (!m_draft.expression()) {
         markInvalid();
@@ -344,6 +318,7 @@ void FilterBuilderDialog::makeRow(QTreeWidgetItem* item)
         row = promptRow(path);
         break;
     }
+    row->setProperty("path", item->data(0, pathRole));
     item->setSizeHint(0, row->sizeHint());
     m_tree->setItemWidget(item, 0, row);
 }
@@ -355,9 +330,9 @@ bool FilterBuilderDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-QWidget* FilterBuilderDialog::menuButton(const Path& path, QWidget* row)
+QWidget* FilterBuilderDialog::menuButton(const Path& path)
 {
-    auto* button = new QToolButton(row);
+    auto* button = new QToolButton;
     button->setObjectName(u"rowMenu"_s);
     button->setText(u"..."_s);
     button->setAutoRaise(true);
@@ -388,9 +363,8 @@ QWidget* FilterBuilderDialog::groupRow(const Path& path)
 {
     auto* row = new QWidget;
     row->setObjectName(u"groupRow"_s);
-    row->setProperty("path", pathText(path));
-    QHBoxLayout* layout = rowLayout(row);
-    layout->addWidget(menuButton(path, row));
+    QHBoxLayout* layout = filterBuilderRowLayout(row);
+    layout->addWidget(menuButton(path));
     if (path.empty()) {
         auto* lead = new QLabel(componentText(u"Filter"), row);
         lead->setObjectName(u"lead"_s);
@@ -419,8 +393,7 @@ QWidget* FilterBuilderDialog::promptRow(const Path& group)
 {
     auto* row = new QWidget;
     row->setObjectName(u"promptRow"_s);
-    row->setProperty("path", pathText(group));
-    QHBoxLayout* layout = rowLayout(row);
+    QHBoxLayout* layout = filterBuilderRowLayout(row);
     auto* prompt = new QToolButton(row);
     prompt->setObjectName(u"addConditionPrompt"_s);
     prompt->setText(componentText(u"press the button to add a new condition"));
@@ -438,105 +411,13 @@ QWidget* FilterBuilderDialog::promptRow(const Path& group)
 
 QWidget* FilterBuilderDialog::conditionRow(const Path& path, QTreeWidgetItem* item)
 {
-    auto* row = new QWidget;
-    row->setObjectName(u"conditionRow"_s);
-    row->setProperty("path", pathText(path));
-    QHBoxLayout* layout = rowLayout(row);
-    layout->addWidget(menuButton(path, row));
-
-    auto* column = new QComboBox(row);
-    column->setObjectName(u"column"_s);
-    for (const FilterColumn& c : m_draft.columns().columns())
-        column->addItem(c.caption, int(c.field));
-    column->setCurrentIndex(column->findData(int(m_draft.condition(path).column)));
-    auto* op = new QComboBox(row);
-    op->setObjectName(u"operator"_s);
-    auto* values = new QWidget(row);
-    values->setObjectName(u"values"_s);
-    auto* valueLayout = new QHBoxLayout(values);
-    valueLayout->setContentsMargins(0, 0, 0, 0);
-    valueLayout->setSpacing(4);
-    auto* invalid = new QLabel(componentText(u"Invalid value"), row);
-    invalid->setObjectName(u"invalidValue"_s);
-    invalid->setStyleSheet(u"color: #c00000"_s);
-    invalid->hide();
-    layout->addWidget(column);
-    layout->addWidget(op);
-    layout->addWidget(values);
-    layout->addWidget(invalid);
-    layout->addStretch();
-
-    auto showOperators = [this, path, op] {
-        const QSignalBlocker blocker(op);
-        op->clear();
-        const FilterDraft::Condition& condition = m_draft.condition(path);
-        for (const FilterOperator o : FilterDraft::operatorsFor(condition.column))
-            op->addItem(operatorName(o), int(o));
-        op->setCurrentIndex(op->findData(int(condition.op)));
-    };
-    // The value fields follow the operator: none, one, two joined by "and",
-    // or a list that grows and shrinks.
-    auto showValues = std::make_shared<std::function<void()>>();
-    *showValues
-        = [this, path, values, valueLayout, invalid, row, item, again = std::weak_ptr(showValues)] {
-              clearLayout(valueLayout);
-              const FilterDraft::Condition& condition = m_draft.condition(path);
-              const ValueBox::Source source = valueSource(condition.column);
-              const Arity arity = operatorInfo(condition.op).arity;
-              for (int i = 0; i < condition.values.size(); ++i) {
-                  if (i == 1 && arity == Arity::Two)
-                      valueLayout->addWidget(new QLabel(componentText(u"and"), values));
-                  auto* box = new ValueBox(source, values);
-                  box->setObjectName(u"value"_s);
-                  box->setProperty("index", i);
-                  box->setEditText(condition.values[i]);
-                  connect(box, &QComboBox::editTextChanged, this,
-                      [this, path, i, invalid](const QString& text) {
-                          m_draft.setValue(path, i, text);
-                          if (invalid->isVisible())
-                              invalid->setVisible(!m_draft.isConditionValid(path));
-                      });
-                  valueLayout->addWidget(box);
-              }
-              if (arity == Arity::List) {
-                  auto* more = new QToolButton(values);
-                  more->setObjectName(u"addValue"_s);
-                  more->setText(u"+"_s);
-                  auto* fewer = new QToolButton(values);
-                  fewer->setObjectName(u"removeValue"_s);
-                  fewer->setText(u"\u2212"_s);
-                  fewer->setEnabled(condition.values.size() > 1);
-                  valueLayout->addWidget(more);
-                  valueLayout->addWidget(fewer);
-                  connect(more, &QToolButton::clicked, this, [this, path, again] {
-                      m_draft.addListValue(path);
-                      if (const auto show = again.lock())
-                          (*show)();
-                  });
-                  connect(fewer, &QToolButton::clicked, this, [this, path, again] {
-                      m_draft.removeListValue(path);
-                      if (const auto show = again.lock())
-                          (*show)();
-                  });
-              }
-              invalid->hide();
-              item->setSizeHint(0, row->sizeHint());
-          };
-
-    showOperators();
-    (*showValues)();
+    auto* row = new FilterConditionRow(
+        m_draft, path, menuButton(path), [this](Field column) { return valueSource(column); });
+    connect(row, &FilterConditionRow::fieldsChanged, this,
+        [item, row] { item->setSizeHint(0, row->sizeHint()); });
     // A row that comes into view after the values were checked shows its mark.
-    invalid->setVisible(m_marking && !m_draft.isConditionValid(path));
-    connect(column, &QComboBox::currentIndexChanged, this,
-        [this, path, column, showOperators, showValues] {
-            m_draft.setColumn(path, Field(column->currentData().toInt()));
-            showOperators();
-            (*showValues)();
-        });
-    connect(op, &QComboBox::currentIndexChanged, this, [this, path, op, showValues] {
-        m_draft.setOperator(path, FilterOperator(op->currentData().toInt()));
-        (*showValues)();
-    });
+    if (m_marking)
+        row->showValidity();
     return row;
 }
 
@@ -554,10 +435,7 @@ std::function<QStringList()> FilterBuilderDialog::valueSource(Field field)
 void FilterBuilderDialog::markInvalid()
 {
     m_marking = true;
-    const QList<QWidget*> rows = m_tree->findChildren<QWidget*>(u"conditionRow"_s);
-    for (QWidget* row : rows) {
-        const Path path = parsePath(row->property("path").toString());
-        if (QLabel* invalid = row->findChild<QLabel*>(u"invalidValue"_s))
-            invalid->setVisible(!m_draft.isConditionValid(path));
-    }
+    const QList<FilterConditionRow*> rows = m_tree->findChildren<FilterConditionRow*>();
+    for (FilterConditionRow* row : rows)
+        row->showValidity();
 }

@@ -65,10 +65,10 @@ signals:
     void fileNameChosen(const QString& name);
 
 private:
-    // The file chooser's Open: QDialog::open() is a virtual slot that shows
-    // the dialog, so this must not take its name.
-    void openChosenFile();
-    void saveAs();
+    // "&Open..." and "&Save As...": a file chosen by the user, then read or
+    // written. (Not "open": QDialog::open is virtual and shows the dialog.)
+    void chooseAndOpen();
+    void chooseAndSave();
     void updateCaption();
     // Shows the draft anew after a change of the tree's shape: an item for
     // each row at once, the row's fields once it comes into view.
@@ -83,7 +83,8 @@ private:
     QWidget* groupRow(const FilterDraft::Path& path);
     QWidget* conditionRow(const FilterDraft::Path& path, QTreeWidgetItem* item);
     QWidget* promptRow(const FilterDraft::Path& group);
-    QWidget* menuButton(const FilterDraft::Path& path, QWidget* row);
+    // The menu of a group or condition row, for the row to take.
+    QWidget* menuButton(const FilterDraft::Path& path);
     // Shows "Invalid value" on the conditions whose values do not suit.
     void markInvalid();
     void changeShape(const std::function<void()>& change);

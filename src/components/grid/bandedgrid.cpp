@@ -1,5 +1,6 @@
 #include "grid/bandedgrid.h"
 
+#include "grid/bandedgridaccessible.h"
 #include "grid/filterdropdown.h"
 #include "grid/gridfilter.h"
 #include "grid/gridfilterbar.h"
@@ -55,9 +56,9 @@ BandedGrid::BandedGrid(BandedTableView& view, QWidget* parent)
 
     connect(&m_view, &BandedTableView::rowsChanged, this, [this] {
         updateScrollBars();
-        updateFilterBar();
         viewport()->update();
     });
+    connect(&m_view, &BandedTableView::filterChanged, this, &BandedGrid::updateFilterBar);
     connect(&m_view, &BandedTableView::layoutChanged, this, [this] {
         looksChanged();
         updateScrollBars();
@@ -74,6 +75,9 @@ BandedGrid::BandedGrid(BandedTableView& view, QWidget* parent)
     connect(
         m_filterBar, &GridFilterBar::customizeClicked, this, &BandedGrid::customizeFilterRequested);
     updateScrollBars();
+    // Made after the connections above: it tells assistive technology of a
+    // change once the grid has followed it.
+    new BandedGridAccessibility(*this);
 }
 
 BandedGrid::~BandedGrid() = default;

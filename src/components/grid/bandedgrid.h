@@ -24,7 +24,8 @@ struct ColumnFilterPick
 // The banded grid: paints what its view state shows, only the rows on
 // screen, and turns the user's mouse and keys into changes of the view (sort,
 // group, expand, move and resize columns and bands, focus) or of the table
-// (Delete removes the focused book at once).
+// (Delete removes the focused book at once). Assistive technology reads it
+// as a table (BandedGridAccessible).
 class BandedGrid : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -65,7 +66,7 @@ public:
     // Opens the filter drop-down of a column, as its button does.
     void openFilterDropDown(int column);
     GridFilterBar* filterBar() const { return m_filterBar; }
-    // The grid's filter, which its drop-downs, dialogs and filter bar edit.
+    // What the drop-downs and the filter dialogs do to the view's filter.
     GridFilter& filter() const { return *m_filter; }
 
 signals:

@@ -1,7 +1,11 @@
 #include "grid/bandedtableview.h"
 
 #include "filter/caselesscollation.h"
+#include "filter/filtercolumns.h"
+#include "filter/filtermatcher.h"
+#include "filter/filtertext.h"
 
+#include <QDate>
 #include <QSet>
 
 #include <algorithm>
@@ -113,22 +117,18 @@ void BandedTableView::toggleGroupOrder(int column)
     toggleSort(column);
 }
 
-void BandedTableView::setFilter(RowFilter filter, QString text, RowSelector selector)
+void BandedTableView::setFilter(FilterExpression filter)
 {
+    std::unique_ptr<const FilterMatcher> matcher;
+    if (filter.isEmpty()) // groups without conditions, or an "OR" without members
+        filter = FilterExpression();
+    else
+        matcher = std::make_unique<FilterMatcher>(filter, filterColumns(), QDate::currentDate());
     m_filter = std::move(filter);
-    m_selector = std::move(selector);
-    m_filterText = std::move(text);
+    m_matcher = std::move(matcher);
     m_filterEnabled = true;
     rebuild();
-}
-
-void BandedTableView::clearFilter()
-{
-    m_filter = nullptr;
-    m_selector = nullptr;
-    m_filterText.clear();
-    m_filterEnabled = true;
-    rebuild();
+    emit filterChanged();
 }
 
 void BandedTableView::setFilterEnabled(bool enabled)
@@ -137,11 +137,39 @@ void BandedTableView::setFilterEnabled(bool enabled)
         return;
     m_filterEnabled = enabled;
     rebuild();
+    emit filterChanged();
+}
+
+QString BandedTableView::filterText() const
+{
+    return hasFilter() ? ::filterText(m_filter, filterColumns()) : QString();
+}
+
+FilterColumns BandedTableView::filterColumns() const
+{
+    std::vector<std::pair<Field, QString>> captions;
+    std::vector<int> indices;
+    for (std::size_t c = 0; c < m_layout.columns().size(); ++c) {
+        const GridColumn& column = m_layout.columns()[c];
+        if (column.visible) {
+            captions.emplace_back(column.field, column.shownCaption());
+            indices.push_back(int(c));
+        }
+    }
+    if (!m_collation) {
+        m_collation
+            = std::make_shared<CaselessCollation>(m_table.regionalSettings().collationLocale());
+    }
+    std::vector<FilterColumn> columns
+        = FilterColumns::forTable(m_table, captions, m_collation).columns();
+    for (std::size_t k = 0; k < columns.size(); ++k)
+        columns[k].distinctValues = [this, column = indices[k]] { return distinctValues(column); };
+    return FilterColumns(m_table.regionalSettings(), std::move(columns), m_collation);
 }
 
 bool BandedTableView::passes(RowId row) const
 {
-    return !m_filter || !m_filterEnabled || m_filter(row);
+    return !m_matcher || !m_filterEnabled || m_matcher->matches(row);
 }
 
 // --- The order of the data rows
@@ -199,14 +227,10 @@ void BandedTableView::rebuild()
     m_data.clear();
     const int count = m_table.isOpen() ? m_table.recordCount() : 0;
     m_data.reserve(std::size_t(count));
-    const bool filtering = m_filter && m_filterEnabled;
-    for (int i = 0; i < count; ++i) {
-        const RowId row = m_table.rowAt(i);
-        if (!filtering || m_selector || m_filter(row))
-            m_data.push_back(row);
-    }
-    if (filtering && m_selector)
-        m_data = m_selector(m_data);
+    for (int i = 0; i < count; ++i)
+        m_data.push_back(m_table.rowAt(i));
+    if (m_matcher && m_filterEnabled)
+        m_data = m_matcher->select(m_data);
     sortData(levels());
     afterRowsMoved();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogtable.h"
+#include "filter/filterexpression.h"
 #include "grid/columnorder.h"
 #include "grid/gridlayout.h"
 
@@ -8,15 +9,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
-#include <span>
 #include <unordered_set>
 #include <vector>
 
+class CaselessCollation;
+class FilterColumns;
+class FilterMatcher;
+
 // What a banded grid shows of the catalogue, without any widget: its bands
-// and columns, the rows that its filter lets through in its order and
-// grouping, the group rows with their footers, and the focused row, which
+// and columns, its filter, the rows that the filter lets through in its order
+// and grouping, the group rows with their footers, and the focused row, which
 // follows the table's current row both ways.
 //
 // The view only ever reorders what it shows; the table keeps its own order.
@@ -53,10 +56,6 @@ public:
         int firstDataRow = -1;
     };
 
-    using RowFilter = std::function<bool(RowId)>;
-    // The same filter on many rows at once: the rows that pass, in order.
-    using RowSelector = std::function<std::vector<RowId>(std::span<const RowId>)>;
-
     explicit BandedTableView(CatalogueTable& table, QObject* parent = nullptr);
     ~BandedTableView() override;
 
@@ -69,7 +68,6 @@ public:
     void layoutEdited();
 
     // --- Sorting: by one column at a time, besides the grouped columns
-    int sortColumn() const { return m_sortColumn; }
     SortOrder sortOrder(int column) const;
     void sortBy(int column, SortOrder order);
     // A header click: ascending first, then the other way at each click.
@@ -83,26 +81,31 @@ public:
     void ungroup(int column);
     void toggleGroupOrder(int column);
 
-    // --- Filtering
-    void setFilter(RowFilter filter, QString text, RowSelector selector = nullptr);
-    void clearFilter();
-    bool hasFilter() const { return bool(m_filter); }
+    // --- Filtering: the view's one filter, which the drop-downs and dialogs
+    // edit as a copy and hand back here
+    const FilterExpression& filter() const { return m_filter; }
+    // Shows only the rows the filter lets through, from now on also the rows
+    // stored later; an empty filter shows every row and is kept as the
+    // default one. The filter is switched on. Throws Error, changing
+    // nothing, when the filter does not suit the columns (see FilterMatcher).
+    // Relative dates count from the day the filter is set.
+    void setFilter(FilterExpression filter);
+    bool hasFilter() const { return !m_filter.isEmpty(); }
     // The filter bar can switch the filter off without dropping it.
     void setFilterEnabled(bool enabled);
     bool isFilterEnabled() const { return m_filterEnabled; }
-    const QString& filterText() const { return m_filterText; }
+    // The filter as the filter bar writes it.
+    QString filterText() const;
+    // The shown columns as filters refer to them, with their captions; their
+    // distinct values are the view's.
+    FilterColumns filterColumns() const;
 
     // --- The rows shown
     int rowCount() const { return int(m_visible.size()); }
     Row row(int index) const;
     int dataRowCount() const { return int(m_data.size()); }
-    RowId dataRow(int index) const { return m_data[std::size_t(index)]; }
     int groupCount() const { return int(m_groups.size()); }
     const Group& group(int index) const { return m_groups[std::size_t(index)]; }
-    int groupColumn(int group) const
-    {
-        return m_grouped[std::size_t(m_groups[std::size_t(group)].level)];
-    }
     // "Caption : value".
     QString groupText(int group) const;
     QString cellText(RowId row, int column) const;
@@ -131,6 +134,9 @@ public:
     std::size_t learnedOrderBytes() const;
 
 signals:
+    // The filter or its switch changed: once for each change, after the rows
+    // it lets through were announced.
+    void filterChanged();
     // The shown rows changed; the focus may have moved.
     void rowsChanged();
     // Bands or columns changed (moved, resized, grouped away).
@@ -196,10 +202,12 @@ private:
     std::vector<int> m_grouped;
     std::vector<SortOrder> m_groupOrder; // of each grouped column
 
-    RowFilter m_filter;
-    RowSelector m_selector;
-    QString m_filterText;
+    FilterExpression m_filter;
+    // The filter made ready for matching; none for the empty filter.
+    std::unique_ptr<const FilterMatcher> m_matcher;
     bool m_filterEnabled = true;
+    // Made once, when a filter first needs it.
+    mutable std::shared_ptr<const CaselessCollation> m_collation;
 
     std::vector<RowId> m_data;
     std::vector<Group> m_groups;

@@ -68,6 +68,10 @@ void ColumnOrder::learn()
     m_hashSlots.assign(1024, 0);
     const RowId limit = m_table.rowIdLimit();
     m_rowDistinct.assign(std::size_t(limit), noValue);
+    if (m_field == Field::Titolo) {
+        learnFromTheTablesOrder();
+        return;
+    }
     for (RowId row = 1; row < limit; ++row) {
         if (m_table.contains(row))
             m_rowDistinct[slotOf(row)] = distinctOf(m_table.textBytes(row, m_field));
@@ -92,6 +96,34 @@ void ColumnOrder::learn()
             = k > 0 && m_rank[order[k - 1]] == rank ? m_canonical[order[k - 1]] : order[k];
     }
     m_rankLimit = order.empty() ? 0 : rank + 1;
+    m_learned = true;
+}
+
+// The table keeps its rows in the collated order of their titles: walking it
+// meets the distinct titles in that order, and titles the collation holds
+// equal next to each other. No collation keys are needed.
+void ColumnOrder::learnFromTheTablesOrder()
+{
+    const Collation& collation = m_table.collation();
+    uint32_t previous = noValue;
+    uint32_t rank = 0;
+    for (int position = 0; position < m_table.recordCount(); ++position) {
+        const RowId row = m_table.rowAt(position);
+        const uint32_t known = uint32_t(m_distinctBegin.size() - 1);
+        const uint32_t d = distinctOf(m_table.textBytes(row, m_field));
+        m_rowDistinct[slotOf(row)] = d;
+        if (d != known)
+            continue; // seen before, ranked then
+        const bool equalToPrevious = previous != noValue
+            && collation.compareBytes(distinctBytes(previous), distinctBytes(d)) == 0;
+        if (previous != noValue && !equalToPrevious)
+            ++rank;
+        m_rank.push_back(rank);
+        m_canonical.push_back(equalToPrevious ? m_canonical[previous] : d);
+        m_byRank.push_back(d);
+        previous = d;
+    }
+    m_rankLimit = m_byRank.empty() ? 0 : rank + 1;
     m_learned = true;
 }
 

@@ -49,6 +49,7 @@ private:
             qsizetype(m_distinctBegin[d + 1] - m_distinctBegin[d])};
     }
     void growHash();
+    void learnFromTheTablesOrder();
     void placeNewDistinct(uint32_t d);
     std::size_t slotOf(RowId row) const { return row; }
 

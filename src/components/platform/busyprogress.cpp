@@ -1,9 +1,10 @@
 #include "platform/busyprogress.h"
 
+#include "platform/windowplacement.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -66,9 +67,7 @@ void BusyProgress::show()
     layout->addWidget(m_label);
     layout->addWidget(m_bar);
     m_window->adjustSize();
-    const QScreen* screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+    centreOnScreen(*m_window, m_parent ? m_parent->screen() : QGuiApplication::primaryScreen());
     m_window->show();
 }
 

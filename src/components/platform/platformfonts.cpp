@@ -1,6 +1,12 @@
 #include "platform/platformfonts.h"
 
-#include <QFont>
+QFont designFont(const char* family, int points, bool bold)
+{
+    QFont font(QString::fromLatin1(family));
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
 
 void installFontSubstitutions()
 {

@@ -18,7 +18,6 @@ public:
     explicit SplitButton(const QString& text, QWidget* parent = nullptr);
 
     void setDropDownMenu(QMenu* menu) { m_menu = menu; }
-    QMenu* dropDownMenu() const { return m_menu; }
     QRect arrowRect() const;
     // Where the menu opens: centred under the button.
     QPoint dropDownPosition() const;

@@ -171,23 +171,44 @@ void ReportGenerator::placeBand(Band& band, bool withRecord)
         entry.printed = 0;
     }
 
+    bool continues = placeLines(band, false);
+    // The lines of stretching items that did not fit go on the next pages.
+    while (continues) {
+        newPage();
+        continues = placeLines(band, true);
+    }
+}
+
+// Places the band at the current position and moves the position below it.
+// The first placement shows every item; a continuation, at the top of a new
+// page, only the lines of stretching items that are left, at their items'
+// own offsets. Stretching items show as many lines as the page has room for,
+// and the band grows with them. Returns whether lines are left over.
+bool ReportGenerator::placeLines(Band& band, bool continuation)
+{
     const double bandTop = m_position / 10.0;
     const double room = (m_layout.page.pageLength() - m_layout.page.bottomMargin) / 10.0
         - (bandTop + band.band->height);
     double growth = 0;
     bool continues = false;
     for (Item& entry : band.items) {
-        if (!entry.item->stretches || !entry.measurer)
+        entry.growth = 0;
+        if (!entry.item->stretches || !entry.measurer) {
+            entry.shown = continuation ? 0 : entry.lines.size();
             continue;
+        }
         const double lineHeight = entry.measurer->lineHeight();
-        const std::size_t all = entry.lines.size();
-        const std::size_t fitting = std::size_t(entry.linesInBox + linesWithin(room, lineHeight));
-        entry.shown = std::min(all, fitting);
+        const std::size_t left = entry.lines.size() - entry.printed;
+        std::size_t fitting = std::size_t(entry.linesInBox + linesWithin(room, lineHeight));
+        // At least one line on a fresh page, so that printing ends.
+        if (continuation)
+            fitting = std::max<std::size_t>(fitting, 1);
+        entry.shown = std::min(left, fitting);
         entry.growth = entry.shown > std::size_t(entry.linesInBox)
             ? double(entry.shown - std::size_t(entry.linesInBox)) * lineHeight
             : 0;
         growth = std::max(growth, entry.growth);
-        continues = continues || entry.shown < all;
+        continues = continues || entry.shown < left;
     }
 
     const int left = m_layout.page.leftMargin * 10;
@@ -196,18 +217,15 @@ void ReportGenerator::placeBand(Band& band, bool withRecord)
         {left, top, hundredthsOfMm(band.band->width), hundredthsOfMm(band.band->height + growth)});
     for (Item& entry : band.items) {
         const ReportItem& item = *entry.item;
+        if (continuation && entry.shown == 0)
+            continue;
         PageBox box {left + hundredthsOfMm(item.left), top + hundredthsOfMm(item.top),
-            hundredthsOfMm(item.width), hundredthsOfMm(item.height)};
+            hundredthsOfMm(item.width), hundredthsOfMm(item.height + entry.growth)};
         if (item.kind == ReportItemKind::Line) {
             m_pages.addBox(entry.style, box);
             continue;
         }
-        std::span<const QStringView> lines = entry.lines;
-        if (item.stretches) {
-            lines = lines.first(entry.shown);
-            box.height = hundredthsOfMm(item.height + entry.growth);
-            entry.printed = entry.shown;
-        }
+        const std::span<const QStringView> lines = entry.lines.subspan(entry.printed, entry.shown);
         if (item.fitsText) {
             double width = 0;
             for (const QStringView line : lines)
@@ -215,60 +233,10 @@ void ReportGenerator::placeBand(Band& band, bool withRecord)
             box.width = hundredthsOfMm(width);
         }
         m_pages.addText(entry.style, box, lines);
+        entry.printed += entry.shown;
     }
     m_position += tenthsOfMm(band.band->height + growth);
-
-    if (continues)
-        placeContinuation(band);
-}
-
-// The lines of stretching items that did not fit go on the next pages, at
-// their items' own offsets in the band placed again at the top margin.
-void ReportGenerator::placeContinuation(Band& band)
-{
-    for (;;) {
-        newPage();
-        const double bandTop = m_position / 10.0;
-        const double room = (m_layout.page.pageLength() - m_layout.page.bottomMargin) / 10.0
-            - (bandTop + band.band->height);
-        double growth = 0;
-        bool continues = false;
-        for (Item& entry : band.items) {
-            entry.shown = 0;
-            entry.growth = 0;
-            if (!entry.item->stretches || !entry.measurer || entry.printed >= entry.lines.size())
-                continue;
-            const double lineHeight = entry.measurer->lineHeight();
-            const std::size_t left = entry.lines.size() - entry.printed;
-            std::size_t fitting = std::size_t(entry.linesInBox + linesWithin(room, lineHeight));
-            // At least one line on a fresh page, so that printing ends.
-            fitting = std::max<std::size_t>(fitting, 1);
-            entry.shown = std::min(left, fitting);
-            entry.growth = entry.shown > std::size_t(entry.linesInBox)
-                ? double(entry.shown - std::size_t(entry.linesInBox)) * lineHeight
-                : 0;
-            growth = std::max(growth, entry.growth);
-            continues = continues || entry.shown < left;
-        }
-
-        const int left = m_layout.page.leftMargin * 10;
-        const int top = m_position * 10;
-        m_pages.addBox(band.style,
-            {left, top, hundredthsOfMm(band.band->width),
-                hundredthsOfMm(band.band->height + growth)});
-        for (Item& entry : band.items) {
-            if (entry.shown == 0)
-                continue;
-            const ReportItem& item = *entry.item;
-            const PageBox box {left + hundredthsOfMm(item.left), top + hundredthsOfMm(item.top),
-                hundredthsOfMm(item.width), hundredthsOfMm(item.height + entry.growth)};
-            m_pages.addText(entry.style, box, entry.lines.subspan(entry.printed, entry.shown));
-            entry.printed += entry.shown;
-        }
-        m_position += tenthsOfMm(band.band->height + growth);
-        if (!continues)
-            return;
-    }
+    return continues;
 }
 
 bool ReportGenerator::run()

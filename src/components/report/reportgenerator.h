@@ -41,7 +41,6 @@ public:
     std::function<void()> pumpEvents;
 
     void cancel() { m_cancelled = true; }
-    bool isCancelled() const { return m_cancelled; }
 
     // Generates every page into the store, which it clears first. Returns
     // false when cancelled; the pages finished until then stay.
@@ -57,7 +56,7 @@ private:
     void newPage();
     void finishPage();
     void placeBand(Band& band, bool withRecord);
-    void placeContinuation(Band& band);
+    bool placeLines(Band& band, bool continuation);
     int spaceLeft() const;
 
     const ReportTemplate& m_layout;

@@ -43,7 +43,6 @@ public:
     static ReportColour windowText() { return ReportColour(std::nullopt); }
 
     QColor resolve() const;
-    bool isWindowText() const { return !m_colour; }
     bool operator==(const ReportColour& other) const = default;
 
 private:

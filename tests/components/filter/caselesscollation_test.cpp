@@ -98,7 +98,7 @@ TEST(CaselessCollation, ItalianLettersHaveClasses)
     for (const char16_t* text : {u"abcdefghijklmnopqrstuvwxyz", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
              u"0123456789 .,;:'!?()-", u"\u00E0\u00E8\u00E9\u00EC\u00F2\u00F9\u00C0\u00C8\u00C9"}) {
         for (const char c : bytes(text))
-            EXPECT_NE(collation.byteClass(c), 0) << c;
+            EXPECT_NE(collation.byteClass(c), 0) << "byte " << int(static_cast<unsigned char>(c));
     }
     EXPECT_EQ(collation.byteClass('a'), collation.byteClass('A'));
     EXPECT_NE(collation.byteClass('a'), collation.byteClass('\xE0'));

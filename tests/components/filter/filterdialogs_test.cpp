@@ -171,6 +171,63 @@ private slots:
         QCOMPARE(dialog.filter(), expected);
     }
 
+    // A condition's value fields follow its operator: a list grows and
+    // shrinks, never below one value; a range shows "and" between its two.
+    // The tree gives the row the room its fields take.
+    void builderValueFieldsFollowTheOperator()
+    {
+        FilterBuilderDialog dialog(books.columns());
+        FilterExpression filter;
+        filter.root.items.emplace_back(FilterCondition {Field::Lingua, In, {u"ITALIANO"_s}});
+        dialog.setFilter(filter);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget* condition = row(dialog, u"conditionRow"_s, u"0"_s);
+        QVERIFY(condition);
+        // The row's button as it shows now; the fields it made anew show once
+        // events are processed.
+        auto button = [condition](const QString& name) {
+            QCoreApplication::processEvents();
+            const QList<QToolButton*> buttons = condition->findChildren<QToolButton*>(name);
+            for (QToolButton* b : buttons) {
+                if (!b->isHidden())
+                    return b;
+            }
+            return static_cast<QToolButton*>(nullptr);
+        };
+        QTreeWidgetItem* item
+            = dialog.findChild<QTreeWidget*>(u"conditions"_s)->topLevelItem(0)->child(0);
+        const int oneValueWidth = item->sizeHint(0).width();
+        QVERIFY(!button(u"removeValue"_s)->isEnabled());
+
+        QTest::mouseClick(button(u"addValue"_s), Qt::LeftButton);
+        QTest::mouseClick(button(u"addValue"_s), Qt::LeftButton);
+        QCOMPARE(valueBoxes(condition).size(), 3);
+        QVERIFY(button(u"removeValue"_s)->isEnabled());
+        QCOMPARE(item->sizeHint(0), condition->sizeHint());
+        QVERIFY(item->sizeHint(0).width() > oneValueWidth);
+        type(valueBoxes(condition)[1], u"INGLESE"_s);
+        QTest::mouseClick(button(u"removeValue"_s), Qt::LeftButton);
+        QTest::mouseClick(button(u"removeValue"_s), Qt::LeftButton);
+        QCOMPARE(valueBoxes(condition).size(), 1);
+        QVERIFY(!button(u"removeValue"_s)->isEnabled());
+        QVERIFY(dialog.apply());
+        QCOMPARE(dialog.filter(), filter);
+
+        choose(condition->findChild<QComboBox*>(u"operator"_s), u"between"_s);
+        QCOMPARE(valueBoxes(condition).size(), 2);
+        QStringList labels;
+        const QList<QLabel*> all
+            = condition->findChild<QWidget*>(u"values"_s)->findChildren<QLabel*>();
+        for (const QLabel* label : all) {
+            if (!label->isHidden())
+                labels << label->text();
+        }
+        QCOMPARE(labels, QStringList {u"and"_s});
+        QVERIFY(!button(u"addValue"_s));
+        QCOMPARE(item->sizeHint(0), condition->sizeHint());
+    }
+
     void builderMenusDependOnTheRow()
     {
         FilterBuilderDialog dialog(books.columns());
@@ -385,6 +442,22 @@ private slots:
         QVERIFY(row(dialog, u"conditionRow"_s, u"118"_s)
                     ->findChild<QLabel*>(u"invalidValue"_s)
                     ->isHidden());
+    }
+
+    // QDialog::open shows the builder, window-modal; it asks for no file.
+    void builderShownByOpenAsksForNoFile()
+    {
+        FilterBuilderDialog dialog(books.columns());
+        int asked = 0;
+        dialog.setFileChooser([&](auto, const QString&) {
+            ++asked;
+            return QString();
+        });
+        static_cast<QDialog&>(dialog).open(); // as code that shows any dialog does
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.windowModality(), Qt::WindowModal);
+        QCOMPARE(asked, 0);
+        dialog.reject();
     }
 
     void builderFileDialogs()

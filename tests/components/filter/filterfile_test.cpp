@@ -108,6 +108,7 @@ TEST_F(FilterFileTest, RoundTripsValuesExactly)
         u"group end condition blank"_s,
     };
     for (const FieldValue& value : values) {
+        SCOPED_TRACE(::testing::Message() << "value #" << (&value - values.data()));
         FilterExpression filter;
         filter.root.items.emplace_back(
             FilterCondition {Field::Titolo, FilterOperator::In, {value, value}});

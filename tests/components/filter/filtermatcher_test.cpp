@@ -288,7 +288,10 @@ TEST_F(FilterMatcherTest, RefusesWhatAColumnCannotTake)
         {{Field::AnnoPubblicazione, Equal, {QDate(-5, 1, 1)}}, invalid},
         {{Field::AnnoPubblicazione, Equal, {QDate(10000, 1, 1)}}, invalid},
     };
-    for (const auto& [condition, message] : cases) {
+    for (const auto& entry : cases) {
+        const auto& [condition, message] = entry;
+        SCOPED_TRACE(::testing::Message() << fieldDef(condition.column).nameString().toStdString()
+                                          << " #" << (&entry - cases.data()));
         FilterExpression filter;
         filter.root.items.emplace_back(FilterGroup {GroupOperator::Or, {condition}});
         try {
@@ -406,6 +409,7 @@ TEST(FilterMatcherCollation, IgnoredCharactersDoNotSeparateEqualTexts)
     books.add(u"marked"_s, {{Field::Titolo, marked}});
     books.add(u"other"_s, {{Field::Titolo, s(u"Alfa\u0001x")}});
     for (const QString& value : {plain, marked}) {
+        SCOPED_TRACE(value == plain ? "plain" : "marked");
         FilterExpression filter;
         filter.root.items.emplace_back(FilterCondition {Field::Titolo, Equal, {value}});
         const FilterMatcher matcher(filter, books.columns(), QDate(2024, 1, 1));

@@ -46,7 +46,7 @@ TEST_F(FilterTextTest, WritesConditionsWithTheirValues)
         {{Field::Note, NotContains, {u"dedica"_s}}, u"note does not contain 'dedica'"_s},
     };
     for (const auto& [condition, expected] : cases)
-        EXPECT_EQ(text({condition}), expected);
+        EXPECT_EQ(text({condition}), expected) << expected.toStdString();
 }
 
 TEST_F(FilterTextTest, JoinsGroupsWithParenthesesAndNegations)

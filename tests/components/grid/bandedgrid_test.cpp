@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeySequence>
 #include <QTest>
 #include <QToolTip>
 
@@ -99,7 +100,8 @@ private slots:
             {std::pair {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ControlModifier}}) {
             QGuiApplication::clipboard()->clear();
             QTest::keyClick(grid.get(), key, modifiers);
-            QCOMPARE(QGuiApplication::clipboard()->text(), u"GAMMA\tROSSI\tITALIANO"_qs);
+            QVERIFY2(QGuiApplication::clipboard()->text() == u"GAMMA\tROSSI\tITALIANO"_qs,
+                qPrintable(QKeySequence(key | modifiers).toString()));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "catalogfixture.h"
+#include "error.h"
 #include "grid/bandedtableview.h"
 
 #include <QSignalSpy>
@@ -15,6 +16,14 @@ struct Book
     const char* formato;
     const char* prezzo;
 };
+
+// A filter of one condition.
+FilterExpression where(Field field, FilterOperator op, const QString& value)
+{
+    FilterExpression filter;
+    filter.root.items.push_back(FilterCondition {field, op, {value}});
+    return filter;
+}
 
 const Book books[] = {
     {"ALFA", "ROSSI", "ITALIANO", "CARTACEO", "10"},
@@ -197,10 +206,7 @@ TEST_F(BandedTableViewTest, GroupOrderCanBeReversed)
 
 TEST_F(BandedTableViewTest, FilterHidesRowsAndCanBeSwitchedOff)
 {
-    const int autore = column(Field::Autore);
-    view->setFilter(
-        [&](RowId row) { return view->cellText(row, autore) == QStringLiteral("ROSSI"); },
-        QStringLiteral("Autore = ROSSI"));
+    view->setFilter(where(Field::Autore, FilterOperator::Equal, QStringLiteral("ROSSI")));
     EXPECT_EQ(shown(), (Strings {"ALFA", "GAMMA"}));
     view->setFilterEnabled(false);
     EXPECT_EQ(view->rowCount(), 5);
@@ -209,8 +215,125 @@ TEST_F(BandedTableViewTest, FilterHidesRowsAndCanBeSwitchedOff)
     view->groupBy(column(Field::Lingua));
     view->expandAll();
     EXPECT_EQ(shown(), (Strings {"Lingua : ITALIANO", "ALFA", "GAMMA", "/0"}));
-    view->clearFilter();
+    view->setFilter(FilterExpression());
     EXPECT_FALSE(view->hasFilter());
+    EXPECT_EQ(view->dataRowCount(), 5);
+}
+
+// Each change of the filter, or of its switch, is announced once, and the
+// rows are made anew once; what changes nothing announces nothing.
+namespace {
+
+struct FilterChange
+{
+    const char* name;
+    void (*before)(BandedTableView& view);
+    void (*change)(BandedTableView& view);
+    int announcements;
+    const char* shownAfter; // the titles shown afterwards, joined by spaces
+};
+
+void filterRossi(BandedTableView& view)
+{
+    view.setFilter(where(Field::Autore, FilterOperator::Equal, QStringLiteral("ROSSI")));
+}
+void switchOff(BandedTableView& view)
+{
+    view.setFilterEnabled(false);
+}
+void switchOn(BandedTableView& view)
+{
+    view.setFilterEnabled(true);
+}
+void nothing(BandedTableView&)
+{ }
+
+} // namespace
+
+class FilterChanges : public BandedTableViewTest, public ::testing::WithParamInterface<FilterChange>
+{
+};
+
+TEST_P(FilterChanges, AreAnnouncedOnce)
+{
+    const FilterChange& c = GetParam();
+    c.before(*view);
+    QSignalSpy filterChanges(view.get(), &BandedTableView::filterChanged);
+    QSignalSpy rowChanges(view.get(), &BandedTableView::rowsChanged);
+    c.change(*view);
+    EXPECT_EQ(filterChanges.size(), c.announcements);
+    EXPECT_EQ(rowChanges.size(), c.announcements);
+    std::string titles;
+    for (const std::string& title : shown())
+        titles += (titles.empty() ? "" : " ") + title;
+    EXPECT_EQ(titles, c.shownAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(OfTheFilter, FilterChanges,
+    ::testing::Values(FilterChange {"Set", nothing, filterRossi, 1, "ALFA GAMMA"},
+        FilterChange {"Replaced", filterRossi,
+            [](BandedTableView& view) {
+                view.setFilter(
+                    where(Field::Lingua, FilterOperator::Equal, QStringLiteral("ITALIANO")));
+            },
+            1, "ALFA EPSILON GAMMA"},
+        FilterChange {"SetAgainWhileSwitchedOff",
+            [](BandedTableView& view) {
+                filterRossi(view);
+                switchOff(view);
+            },
+            filterRossi, 1, "ALFA GAMMA"},
+        FilterChange {"SwitchedOff", filterRossi, switchOff, 1, "ALFA BETA DELTA EPSILON GAMMA"},
+        FilterChange {"SwitchedOffTwice",
+            [](BandedTableView& view) {
+                filterRossi(view);
+                switchOff(view);
+            },
+            switchOff, 0, "ALFA BETA DELTA EPSILON GAMMA"},
+        FilterChange {"SwitchedOnWhileOn", filterRossi, switchOn, 0, "ALFA GAMMA"},
+        FilterChange {"Dropped", filterRossi,
+            [](BandedTableView& view) { view.setFilter(FilterExpression()); }, 1,
+            "ALFA BETA DELTA EPSILON GAMMA"}),
+    [](const ::testing::TestParamInfo<FilterChange>& change) { return change.param.name; });
+
+// A filter the columns cannot take is refused as a whole: the filter, its
+// switch, its written form and the rows stay as they were, and nothing is
+// announced.
+TEST_F(BandedTableViewTest, FilterThatDoesNotSuitTheColumnsChangesNothing)
+{
+    filterRossi(*view);
+    view->setFilterEnabled(false);
+    const QString text = view->filterText();
+    EXPECT_EQ(text, QStringLiteral("Autore equals 'ROSSI'"));
+    QSignalSpy filterChanges(view.get(), &BandedTableView::filterChanged);
+    QSignalSpy rowChanges(view.get(), &BandedTableView::rowsChanged);
+    const FilterExpression notShown
+        = where(Field::Note, FilterOperator::Equal, QStringLiteral("dedica"));
+    EXPECT_THROW(view->setFilter(notShown), Error);
+    FilterExpression wrongValue;
+    wrongValue.root.items.push_back(FilterCondition {Field::Prezzo, FilterOperator::Equal, {}});
+    wrongValue.root.items.front().condition()->values = {QStringLiteral("caro")};
+    EXPECT_THROW(view->setFilter(wrongValue), Error);
+    EXPECT_EQ(view->filter(), where(Field::Autore, FilterOperator::Equal, QStringLiteral("ROSSI")));
+    EXPECT_FALSE(view->isFilterEnabled());
+    EXPECT_EQ(view->filterText(), text);
+    EXPECT_EQ(view->dataRowCount(), 5);
+    EXPECT_EQ(filterChanges.size(), 0);
+    EXPECT_EQ(rowChanges.size(), 0);
+}
+
+// A filter without conditions is no filter: it is kept as the default one,
+// whatever its groups and operators were.
+TEST_F(BandedTableViewTest, FilterWithoutConditionsIsTheEmptyFilter)
+{
+    filterRossi(*view);
+    FilterExpression hollow;
+    hollow.root.op = GroupOperator::NotOr;
+    hollow.root.items.push_back(FilterGroup {GroupOperator::Or, {}});
+    view->setFilter(hollow);
+    EXPECT_FALSE(view->hasFilter());
+    EXPECT_EQ(view->filter(), FilterExpression());
+    EXPECT_EQ(view->filterText(), QString());
     EXPECT_EQ(view->dataRowCount(), 5);
 }
 
@@ -220,8 +343,7 @@ TEST_F(BandedTableViewTest, FollowsChangesWhileSortedGroupedAndFiltered)
     const int autore = column(Field::Autore);
     view->groupBy(column(Field::Lingua));
     view->sortBy(autore, SortOrder::Ascending);
-    view->setFilter([&](RowId row) { return !view->cellText(row, autore).startsWith(u'V'); },
-        QStringLiteral("not V"));
+    view->setFilter(where(Field::Autore, FilterOperator::NotBeginsWith, QStringLiteral("V")));
     view->expandAll();
     EXPECT_EQ(shown(),
         (Strings {"Lingua : INGLESE", "BETA", "/0", "Lingua : ITALIANO", "EPSILON", "ALFA", "GAMMA",
@@ -267,6 +389,34 @@ TEST_F(BandedTableViewTest, NewTextValueBetweenKnownOnesSortsInPlace)
     EXPECT_EQ(shown(), (Strings {"DELTA", "ALFA", "GAMMA", "OMEGA", "PSI", "BETA", "EPSILON"}));
 }
 
+// The titles' order is learned from the table's own order, the other texts'
+// from collation keys: both give one order. Here the same texts stand in
+// "Titolo" and in "Autore", in letter cases, accents and soft hyphens that
+// the collation weighs differently or not at all.
+TEST_F(BandedTableViewTest, TitlesSortAsTheSameTextsInAnotherColumn)
+{
+    const char16_t* texts[]
+        = {u"alfa", u"Alfa", u"ALFA", u"\u00e0lfa", u"al\u00adfa", u"beta", u"Beta", u"b\u00e9ta",
+            u"", u"zeta", u"Zeta", u"\u00abIl\u00bb", u"il", u"al\u00adfa", u"alfa"};
+    table.close();
+    table.open();
+    for (const char16_t* text : texts) {
+        const QString value = QString::fromUtf16(text);
+        addBook({{Field::Titolo, value}, {Field::Autore, value}});
+    }
+    auto order = [&](Field field, SortOrder direction) {
+        view->sortBy(column(field), direction);
+        std::vector<std::string> rows;
+        for (int i = 0; i < view->rowCount(); ++i)
+            rows.push_back(std::to_string(view->row(i).row));
+        return rows;
+    };
+    for (const SortOrder direction : {SortOrder::Ascending, SortOrder::Descending}) {
+        SCOPED_TRACE(direction == SortOrder::Ascending ? "ascending" : "descending");
+        EXPECT_EQ(order(Field::Titolo, direction), order(Field::Autore, direction));
+    }
+}
+
 TEST_F(BandedTableViewTest, FocusFollowsTheCursorBothWays)
 {
     QSignalSpy focusChanges(view.get(), &BandedTableView::focusChanged);
@@ -297,7 +447,7 @@ TEST_F(BandedTableViewTest, FocusFollowsTheCursorBothWays)
 
     // A filtered-out current book gives way to a shown one, which has the
     // focus.
-    view->setFilter([&](RowId row) { return row != bookNamed("ALFA"); }, QString());
+    view->setFilter(where(Field::Titolo, FilterOperator::NotEqual, QStringLiteral("ALFA")));
     EXPECT_NE(table.currentRow(), bookNamed("ALFA"));
     ASSERT_GE(view->focusedRow(), 0);
     EXPECT_EQ(view->row(view->focusedRow()).row, table.currentRow());
@@ -331,10 +481,8 @@ TEST_P(KeepCurrentShown, TheNearestShownBookBecomesCurrent)
         view->expandAll();
     }
     if (c.filterLingua) {
-        const QString wanted = QString::fromLatin1(c.filterLingua);
         view->setFilter(
-            [&, wanted](RowId row) { return table.displayText(row, Field::Lingua) == wanted; },
-            QString());
+            where(Field::Lingua, FilterOperator::Equal, QString::fromLatin1(c.filterLingua)));
     }
     if (c.collapse)
         view->setExpanded(groupNamed(c.collapse), false);
@@ -411,11 +559,7 @@ TEST_F(BandedTableViewTest, ChangesKeepTheSameRowsAsAFreshView)
         v.groupBy(column(Field::Lingua));
         v.groupBy(column(Field::Formato));
         v.sortBy(column(Field::Autore), SortOrder::Descending);
-        v.setFilter(
-            [this](RowId row) {
-                return table.displayText(row, Field::Autore) != QStringLiteral("NERI");
-            },
-            QString());
+        v.setFilter(where(Field::Autore, FilterOperator::NotEqual, QStringLiteral("NERI")));
     };
     configure(*view);
     view->expandAll();

@@ -1,6 +1,8 @@
 #include "catalogtable.h"
 #include "filter/customfilterdialog.h"
 #include "filter/filterbuilderdialog.h"
+#include "filter/valuebox.h"
+#include "filterbuilderrows.h"
 #include "grid/bandedgrid.h"
 #include "grid/bandedtableview.h"
 #include "grid/filterdropdown.h"
@@ -9,14 +11,31 @@
 #include "testenvironment.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <tuple>
+
+// What the user does to the filter in one go, from a grid that shows the
+// Italian books.
+enum class UserChange {
+    PickValue,
+    SwitchOffOnTheBar,
+    CustomDialogAccepted,
+    CustomDialogCancelled,
+    BuilderAccepted,
+    BuilderCancelled,
+    BuilderAppliedThenCancelled,
+};
+Q_DECLARE_METATYPE(UserChange)
 
 class GridFilterTest : public QObject
 {
@@ -146,7 +165,7 @@ private slots:
             threeConditions.items.push_back(FilterCondition {
                 Field::Lingua, FilterOperator::NotEqual, {QString::fromLatin1(value)}});
         }
-        filter.setFilter(withColumnFilter({}, Field::Lingua, threeConditions));
+        view->setFilter(withColumnFilter({}, Field::Lingua, threeConditions));
         filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Custom, QString()});
         QCOMPARE(opened, (QStringList {u"CustomFilterDialog"_qs, u"FilterBuilderDialog"_qs}));
     }
@@ -157,7 +176,7 @@ private slots:
         filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"ITALIANO"_qs});
         filter.setDialogHook([&](QDialog& dialog) {
             auto& builder = static_cast<FilterBuilderDialog&>(dialog);
-            QCOMPARE(builder.filter(), filter.filter());
+            QCOMPARE(builder.filter(), view->filter());
             QTimer::singleShot(0, &dialog, [&builder] {
                 FilterExpression wider;
                 wider.root.items.push_back(
@@ -252,6 +271,111 @@ private slots:
             (QStringList {u"Filter builder - [untitled.flt]"_qs,
                 u"Filter builder - [untitled.flt]"_qs, u"Filter builder - [lingua.flt]"_qs,
                 u"Filter builder - [lingua.flt]"_qs, u"Filter builder - [altro.flt]"_qs}));
+    }
+
+    // Each change the user makes is announced once by the view, which owns
+    // the filter; the dialogs edit a copy, so one cancelled leaves the view's
+    // filter as it was, also after edits, while "Apply" has handed it back.
+    void eachUserChangeIsAnnouncedOnce_data()
+    {
+        QTest::addColumn<UserChange>("change");
+        QTest::addColumn<int>("announced");
+        QTest::addColumn<QString>("barText");
+        QTest::addColumn<QStringList>("shown");
+        const QString italian = u"Lingua equals 'ITALIANO'"_qs;
+        const QStringList italianBooks {u"ALFA"_qs, u"DELTA"_qs};
+        const QString english = u"Lingua equals 'INGLESE'"_qs;
+        QTest::newRow("pick in a drop-down")
+            << UserChange::PickValue << 1 << u"Lingua equals 'ITALIANO' and Prezzo is blank"_qs
+            << QStringList {u"DELTA"_qs};
+        QTest::newRow("box of the bar")
+            << UserChange::SwitchOffOnTheBar << 1 << italian
+            << QStringList {u"ALFA"_qs, u"BETA"_qs, u"DELTA"_qs, u"GAMMA"_qs};
+        QTest::newRow("custom filter, OK") << UserChange::CustomDialogAccepted << 1
+                                           << u"(Lingua equals 'ITALIANO' or Lingua is blank)"_qs
+                                           << QStringList {u"ALFA"_qs, u"DELTA"_qs, u"GAMMA"_qs};
+        QTest::newRow("custom filter, Cancel")
+            << UserChange::CustomDialogCancelled << 0 << italian << italianBooks;
+        QTest::newRow("builder, OK")
+            << UserChange::BuilderAccepted << 1 << english << QStringList {u"BETA"_qs};
+        QTest::newRow("builder, Cancel")
+            << UserChange::BuilderCancelled << 0 << italian << italianBooks;
+        QTest::newRow("builder, Apply then Cancel")
+            << UserChange::BuilderAppliedThenCancelled << 1 << english << QStringList {u"BETA"_qs};
+    }
+
+    void eachUserChangeIsAnnouncedOnce()
+    {
+        QFETCH(UserChange, change);
+        QFETCH(int, announced);
+        QFETCH(QString, barText);
+        QFETCH(QStringList, shown);
+        GridFilter& filter = grid->filter();
+        filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"ITALIANO"_qs});
+        const FilterExpression before = view->filter();
+        QSignalSpy filterChanges(view.get(), &BandedTableView::filterChanged);
+        QSignalSpy rowChanges(view.get(), &BandedTableView::rowsChanged);
+        // In the custom filter dialog: "or is blank"; in the builder: the
+        // value of the one condition becomes "INGLESE".
+        auto editCustom = [](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QRadioButton*>(u"or"_qs), Qt::LeftButton);
+            auto* second = dialog.findChild<QComboBox*>(u"operator2"_qs);
+            second->setCurrentIndex(second->findText(u"is blank"_qs));
+        };
+        auto editBuilder = [](QDialog& dialog) {
+            QWidget* row = FilterBuilderRows::row(dialog, u"conditionRow"_qs, u"0"_qs);
+            QLineEdit* value = row->findChild<ValueBox*>(u"value"_qs)->lineEdit();
+            value->clear();
+            QTest::keyClicks(value, u"INGLESE"_qs);
+        };
+        auto click = [](QDialog& dialog, const QString& button) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+        };
+        filter.setDialogHook([&](QDialog& dialog) {
+            QTimer::singleShot(0, &dialog, [&] {
+                const bool custom = qobject_cast<CustomFilterDialog*>(&dialog);
+                custom ? editCustom(dialog) : editBuilder(dialog);
+                // The edited copy is the dialog's until it is handed back.
+                QCOMPARE(view->filter(), before);
+                QCOMPARE(filterChanges.size(), 0);
+                switch (change) {
+                case UserChange::CustomDialogAccepted:
+                case UserChange::BuilderAccepted:
+                    click(dialog, u"ok"_qs);
+                    break;
+                case UserChange::BuilderAppliedThenCancelled:
+                    click(dialog, u"apply"_qs);
+                    QCOMPARE(filterChanges.size(), 1);
+                    click(dialog, u"cancel"_qs);
+                    break;
+                default:
+                    click(dialog, u"cancel"_qs);
+                    break;
+                }
+            });
+        });
+        switch (change) {
+        case UserChange::PickValue:
+            filter.applyPick(column(Field::Prezzo), {ColumnFilterPick::Kind::Blanks, QString()});
+            break;
+        case UserChange::SwitchOffOnTheBar:
+            grid->filterBar()->enabledBox()->click();
+            break;
+        case UserChange::CustomDialogAccepted:
+        case UserChange::CustomDialogCancelled:
+            filter.editColumnFilter(column(Field::Lingua));
+            break;
+        default:
+            grid->filterBar()->customizeButton()->click();
+            break;
+        }
+        QCOMPARE(filterChanges.size(), announced);
+        QCOMPARE(rowChanges.size(), announced);
+        if (announced == 0)
+            QCOMPARE(view->filter(), before);
+        QCOMPARE(grid->filterBar()->textLabel()->text(), barText);
+        QCOMPARE(grid->filterBar()->enabledBox()->isChecked(), view->isFilterEnabled());
+        QCOMPARE(shownTitles(), shown);
     }
 
     void rowsChangedLaterFollowTheFilter()

@@ -93,6 +93,7 @@ TEST(TextMeasurer, PrinterPdfAndImageOfTheSameResolutionMeasureAlike)
     const QImage image = printerResolutionDevice();
     const QString text = QStringLiteral("Casa Editrice Libraria Ulrico Hoepli \u20AC 12,50");
     for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold" : "plain");
         ReportFont font;
         font.bold = bold;
         const TextMeasurer onImage(font.toQFont(), image);

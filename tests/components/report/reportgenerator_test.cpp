@@ -186,6 +186,7 @@ TEST_F(Generation, AnItemShowsOnlyTheLinesItsBoxHolds)
         int lines;
     } cases[] = {{4.50, 1}, {7.00, 2}, {20.00, 3}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "box " << c.height << " mm");
         small.code.height = c.height;
         FakeRecords source(fields, rows);
         ASSERT_TRUE(generate(source));

@@ -20,6 +20,15 @@ using TestEnvironment::readFile;
 
 namespace {
 
+// A filter that no book passes.
+FilterExpression noBook()
+{
+    FilterExpression filter;
+    filter.root.items = {FilterCondition {Field::Titolo, FilterOperator::Blank, {}},
+        FilterCondition {Field::Titolo, FilterOperator::NotBlank, {}}};
+    return filter;
+}
+
 struct Book
 {
     QString titolo;
@@ -213,7 +222,7 @@ TEST_F(HtmlListingTest, StartUpLayoutHasNineColumnsAndElevenClassesForAnyNumberO
 TEST_F(HtmlListingTest, EveryBookFilteredOutLeavesTheHeadersAndFiveClasses)
 {
     addFourBooks();
-    view.setFilter([](RowId) { return false; }, u"nessuno"_qs);
+    view.setFilter(noBook());
     WriteHtmlListing(path(), view);
     const HtmlListing listing = buildHtmlListing(view);
 
@@ -328,6 +337,7 @@ TEST_F(HtmlListingTest, BooksFollowTheGridsSortOrder)
         {SortOrder::None, {u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.order == SortOrder::Ascending ? "ascending" : "descending");
         view.sortBy(column(Field::Autore), c.order);
         const HtmlListing listing = buildHtmlListing(view);
         QStringList titles;
@@ -422,7 +432,7 @@ TEST_F(HtmlListingTest, FirstBandNarrowerThanTheIndentsCountsAsOnePixelWider)
     view.layoutEdited();
     view.groupBy(column(Field::Lingua));
     view.groupBy(column(Field::Formato));
-    view.setFilter([](RowId) { return false; }, u"nessuno"_qs);
+    view.setFilter(noBook());
     const HtmlListing listing = buildHtmlListing(view);
 
     // The first band ends at 2 x 16 + 1 and the second starts there; with no
@@ -440,7 +450,7 @@ TEST_F(HtmlListingTest, LastRowGetsABottomEdgeUnderTheFillersAtItsLeft)
     addFourBooks();
     // "Autore" grouped away leaves the first band's second header row empty.
     view.groupBy(column(Field::Autore));
-    view.setFilter([](RowId) { return false; }, u"nessuno"_qs);
+    view.setFilter(noBook());
     const HtmlListing listing = buildHtmlListing(view);
     const ListingTable& t = listing.table;
 

@@ -214,7 +214,8 @@ TEST_F(HtmlPage, TitleIsThePathWithMarkupEscaped)
     const ListingTable table({10}, 0);
     for (const Case& c : cases) {
         EXPECT_EQ(between(htmlPageBytes(c.title, table, StyleRegistry()), "<TITLE>", "</TITLE>"),
-            c.written);
+            c.written)
+            << c.title.toStdString();
     }
 
     // And through the file itself.
@@ -331,6 +332,7 @@ TEST_F(HtmlPage, FontStyleDeclarations)
             " font-weight: bold; font-style: italic; text-decoration: line-through;"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "font styles #" << (&c - cases));
         CellStyle style = DefaultCellStyle();
         style.fontStyle = c.fontStyle;
         StyleRegistry registry;
@@ -421,6 +423,7 @@ TEST_F(HtmlPage, TargetThatCannotBeCreatedIsReported)
 
     ListingTable table({10}, 1);
     for (const QString& target : {missing, folder}) {
+        SCOPED_TRACE(target.toStdString());
         const QString message = errorOf([&] { WriteHtmlPage(target, table, StyleRegistry()); });
         EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(target)))
             << message.toStdString();

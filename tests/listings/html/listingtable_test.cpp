@@ -99,6 +99,8 @@ TEST(ListingTable, BlocksOutsideTheTableAreRefused)
         {0, 1, 1, INT_MAX},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+            << c.column << "," << c.row << " " << c.columnSpan << "x" << c.rowSpan);
         ListingTable table({10, 10, 10}, 2);
         try {
             table.placeBlock(c.column, c.row, c.columnSpan, c.rowSpan, 3, u"x");

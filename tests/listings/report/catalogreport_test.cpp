@@ -57,6 +57,7 @@ TEST_F(CatalogueReport, Page1Holds13BlocksAndLaterPages15)
         std::vector<int> blocks;
     } cases[] = {{1, {1}}, {13, {13}}, {14, {13, 1}}, {28, {13, 15}}, {29, {13, 15, 1}}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.books << " books");
         table.close();
         table.open();
         addPlainBooks(table, c.books);

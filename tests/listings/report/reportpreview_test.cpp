@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrinter>
@@ -417,7 +418,9 @@ private slots:
         };
         for (const auto& step : steps) {
             QTest::keyClick(window.get(), step.key, step.modifiers);
-            QCOMPARE(window->currentPage(), step.page);
+            QVERIFY2(window->currentPage() == step.page,
+                qPrintable(QKeySequence(step.key | step.modifiers).toString() + u" to page "_qs
+                    + QString::number(step.page)));
         }
         QCOMPARE(window->pageText(), QStringLiteral("Page 1 of 5"));
         QSignalSpy closed(window.get(), &ReportPreview::closed);
@@ -511,8 +514,7 @@ private slots:
             const QRegularExpressionMatch match = form.match(text);
             QVERIFY2(match.hasMatch(), qPrintable(text));
             const int percent = match.captured(1).toInt();
-            QCOMPARE(percent % 5, 0);
-            QVERIFY(percent > last);
+            QVERIFY2(percent % 5 == 0 && percent > last, qPrintable(text));
             last = percent;
         }
         // The preview keeps its pages.

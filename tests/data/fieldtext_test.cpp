@@ -1,0 +1,113 @@
+#include "error.h"
+#include "fieldtext.h"
+#include "regionalsettings.h"
+#include "rowstorage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A row whose every field is without a value, over values that would show if
+// the wrong member were written.
+RowScalars emptyRow()
+{
+    RowScalars row;
+    row.date = 1;
+    row.npagine = 2;
+    row.prezzo = 3;
+    row.costo = 4;
+    row.nulls = 0xFFFF;
+    return row;
+}
+
+struct Accepted
+{
+    const char* name;
+    Field field;
+    const char16_t* text;
+    // What reading the text changes in the row, besides marking the field.
+    void (*change)(RowScalars&);
+};
+
+void PrintTo(const Accepted& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FieldTextAccepts : public testing::TestWithParam<Accepted>
+{
+};
+
+TEST_P(FieldTextAccepts, TheFieldAndNothingElse)
+{
+    const Accepted& c = GetParam();
+    RowScalars row = emptyRow();
+    RowScalars expected = row;
+    c.change(expected);
+    expected.setNull(c.field, false);
+    FieldText::read(c.field, c.text, RegionalSettings::italian(), row);
+    EXPECT_EQ(row, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, FieldTextAccepts,
+    testing::Values(
+        Accepted {"pages", Field::NPagine, u"320", [](RowScalars& r) { r.npagine = 320; }},
+        Accepted {"signedPages", Field::NPagine, u"-5", [](RowScalars& r) { r.npagine = -5; }},
+        Accepted {"price", Field::Prezzo, u"12,5", [](RowScalars& r) { r.prezzo = 12.5; }},
+        Accepted {"cost", Field::Costo, u"1,5E2", [](RowScalars& r) { r.costo = 150; }},
+        Accepted {"date", Field::AnnoPubblicazione, u"15/03/1998",
+            [](RowScalars& r) { r.date = int32_t(QDate(1998, 3, 15).toJulianDay()); }}),
+    [](const testing::TestParamInfo<Accepted>& info) { return std::string(info.param.name); });
+
+struct Refused
+{
+    const char* name;
+    Field field;
+    QString text;
+    QString message;
+};
+
+void PrintTo(const Refused& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FieldTextRefuses : public testing::TestWithParam<Refused>
+{
+};
+
+TEST_P(FieldTextRefuses, WithTheFieldsMessageAndLeavesTheRow)
+{
+    const Refused& c = GetParam();
+    RowScalars row = emptyRow();
+    try {
+        FieldText::read(c.field, c.text, RegionalSettings::italian(), row);
+        ADD_FAILURE() << "accepted";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), c.message);
+    }
+    EXPECT_EQ(row, emptyRow());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, FieldTextRefuses,
+    testing::Values(Refused {"letters", Field::NPagine, u"abc"_qs,
+                        u"'abc' is not a valid integer value for field 'npagine'"_qs},
+        Refused {"beyond32Bits", Field::NPagine, u"99999999999"_qs,
+            u"'99999999999' is not a valid integer value for field 'npagine'"_qs},
+        Refused {"pointForComma", Field::Prezzo, u"12.50"_qs,
+            u"'12.50' is not a valid floating point value for field 'prezzo'"_qs},
+        Refused {"grouped", Field::Costo, u"1.234,50"_qs,
+            u"'1.234,50' is not a valid floating point value for field 'costo'"_qs},
+        Refused {"impossibleDate", Field::AnnoPubblicazione, u"31/02/2001"_qs,
+            u"'31/02/2001' is not a valid date"_qs},
+        // The text is quoted as it is, never read as a place for the name.
+        Refused {"placeMarkers", Field::Prezzo, u"%2%1"_qs,
+            u"'%2%1' is not a valid floating point value for field 'prezzo'"_qs},
+        // A very long text is quoted by its first 200 characters.
+        Refused {"longText", Field::NPagine, QString(250, u'x'),
+            u"'"_qs + QString(200, u'x')
+                + u"...' is not a valid integer value for field 'npagine'"_qs},
+        Refused {"text", Field::Titolo, u"ALFA"_qs, u"Type mismatch for field 'titolo'"_qs}),
+    [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+
+} // namespace
