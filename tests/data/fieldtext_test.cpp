@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Values, FieldTextAccepts,
         Accepted {"cost", Field::Costo, u"1,5E2", [](RowScalars& r) { r.costo = 150; }},
         Accepted {"date", Field::AnnoPubblicazione, u"15/03/1998",
             [](RowScalars& r) { r.date = int32_t(QDate(1998, 3, 15).toJulianDay()); }}),
-    [](const testing::TestParamInfo<Accepted>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Accepted>& test) { return std::string(test.param.name); });
 
 struct Refused
 {
@@ -108,6 +108,6 @@ INSTANTIATE_TEST_SUITE_P(Texts, FieldTextRefuses,
             u"'"_qs + QString(200, u'x')
                 + u"...' is not a valid integer value for field 'npagine'"_qs},
         Refused {"text", Field::Titolo, u"ALFA"_qs, u"Type mismatch for field 'titolo'"_qs}),
-    [](const testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Refused>& test) { return std::string(test.param.name); });
 
 } // namespace
