@@ -1099,9 +1099,9 @@ private slots:
             QCOMPARE(stored, dialog->ETitolo->text());
             QCOMPARE(stored.size(), typed.size());
             for (qsizetype i = 0; i < typed.size(); ++i) {
-                const QString upper = QString(typed[i]).toUpper();
+                const QString inCapitals = QString(typed[i]).toUpper();
                 const bool asTyped = stored[i] == typed[i];
-                const bool inUpperCase = upper.size() == 1 && stored[i] == upper[0];
+                const bool inUpperCase = inCapitals.size() == 1 && stored[i] == inCapitals[0];
                 QVERIFY2(asTyped || inUpperCase,
                     qPrintable(QStringLiteral("%1 stored as %2").arg(typed[i]).arg(stored[i])));
             }
