@@ -178,8 +178,7 @@ public:
     // Returns what was left unread, as a message for the user.
     QString load(QByteArrayView text)
     {
-        if (const void* nul = std::memchr(text.data(), 0, std::size_t(text.size()))) {
-            const qsizetype end = static_cast<const char*>(nul) - text.data();
+        if (const qsizetype end = text.indexOf('\0'); end >= 0) {
             if (end + 1 < text.size())
                 m_unread << nulMessage(text.first(end));
             text = text.first(end);
@@ -386,8 +385,8 @@ QString CatalogueTable::loadFromBytes(const QByteArray& bytes, const ProgressRep
 
 int CatalogueTable::rowCountOf(QByteArrayView bytes)
 {
-    if (const void* nul = std::memchr(bytes.data(), 0, std::size_t(bytes.size())))
-        bytes = bytes.first(static_cast<const char*>(nul) - bytes.data());
+    if (const qsizetype end = bytes.indexOf('\0'); end >= 0)
+        bytes = bytes.first(end);
     LineReader lines(bytes);
     QByteArrayView line;
     int count = -1;

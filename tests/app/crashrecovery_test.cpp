@@ -223,7 +223,7 @@ private slots:
         QVERIFY(screen.waitForWindows(program.processId(), 1));
         ::kill(pid_t(program.processId()), SIGTERM);
         QVERIFY(program.waitForFinished(20000));
-        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
 
         const QByteArray written = TestEnvironment::readFile(dir.filePath(u"Librdata.dat"_qs));
         QVERIFY(!QFile::exists(dir.filePath(u"Librdata.journal"_qs)));

@@ -35,7 +35,7 @@ TEST_F(BadDataFileTest, HighBytesRoundTripAndNulEndsTheText)
     EXPECT_EQ(load(file), QString());
     EXPECT_EQ(table.saveToBytes(), file);
 
-    EXPECT_EQ(load(header + QByteArray("AB\0CD\tX\r\nNEXT\r\n", 15)), QString());
+    EXPECT_EQ(load(header + QByteArrayLiteral("AB\0CD\tX\r\nNEXT\r\n")), QString());
     ASSERT_EQ(table.recordCount(), 1);
     EXPECT_EQ(table.displayText(Field::Barcode), QStringLiteral("AB"));
 }

@@ -96,7 +96,7 @@ TEST_F(DataModuleTest, LoadThatLeftValuesUnreadKeepsABackup)
         QByteArray original;
         const char* why;
     } cases[] = {
-        {"NUL byte", header + QByteArray("A\tUNO\r\nB\tD\0UE\r\nC\tTRE\r\n", 24),
+        {"NUL byte", header + QByteArrayLiteral("A\tUNO\r\nB\tD\0UE\r\nC\tTRE\r\n"),
             "Il file contiene un byte nullo alla riga 3: le righe seguenti non sono state lette."},
         {"byte-order mark", "\xEF\xBB\xBF" + header + "A\tUNO\r\n",
             "L'intestazione del file contiene un contrassegno UTF-8"},
