@@ -20,11 +20,11 @@ void poll(const std::function<bool()>& ready, const std::function<void()>& actio
 
 } // namespace
 
-void whenReady(std::function<bool()> ready, std::function<void()> action)
+void whenReady(const std::function<bool()>& ready, const std::function<void()>& action)
 {
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
-    poll(std::move(ready), std::move(action), std::move(clock));
+    poll(ready, action, clock);
 }
 
 std::shared_ptr<SeenBox> closeNext()

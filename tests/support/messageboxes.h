@@ -20,7 +20,7 @@ struct SeenBox
 
 // Runs action as soon as ready() holds, letting events run meanwhile; after a
 // few seconds it runs it anyway, so that a failing test cannot hang.
-void whenReady(std::function<bool()> ready, std::function<void()> action);
+void whenReady(const std::function<bool()>& ready, const std::function<void()>& action);
 
 // Reads and closes (with OK) the next message box that opens, as long as the
 // caller keeps the result.
