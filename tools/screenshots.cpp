@@ -15,6 +15,8 @@
 
 #include <cstdio>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void save(QWidget& widget, const QString& path)
@@ -31,13 +33,12 @@ FilterExpression twoGroupFilter()
 {
     FilterGroup languages {GroupOperator::Or, {}};
     languages.items.push_back(
-        FilterCondition {Field::Lingua, FilterOperator::Equal, {QStringLiteral("ITALIANO")}});
+        FilterCondition {Field::Lingua, FilterOperator::Equal, {u"ITALIANO"_s}});
     languages.items.push_back(
-        FilterCondition {Field::Lingua, FilterOperator::Equal, {QStringLiteral("INGLESE")}});
+        FilterCondition {Field::Lingua, FilterOperator::Equal, {u"INGLESE"_s}});
     FilterGroup other {GroupOperator::Or, {}};
     other.items.push_back(FilterCondition {Field::Prezzo, FilterOperator::Between, {10.0, 40.0}});
-    other.items.push_back(
-        FilterCondition {Field::Titolo, FilterOperator::BeginsWith, {QStringLiteral("Il")}});
+    other.items.push_back(FilterCondition {Field::Titolo, FilterOperator::BeginsWith, {u"Il"_s}});
     FilterExpression filter;
     filter.root.items.push_back(languages);
     filter.root.items.push_back(other);
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);
     TDM1::Options options;
-    options.executablePath = QDir(dir).filePath(QStringLiteral("Tomario"));
+    options.executablePath = QDir(dir).filePath(u"Tomario"_s);
     options.settings = RegionalSettings::italian();
     TDM1 dm(options);
     dm.ScadData.open();
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
     view.groupBy(view.layout().columnOf(Field::Lingua));
     view.expandAll();
     for (int g = 0; g < view.groupCount(); ++g) {
-        if (view.groupText(g).endsWith(QStringLiteral("INGLESE")))
+        if (view.groupText(g).endsWith(u"INGLESE"_s))
             view.setExpanded(g, false);
     }
     dm.ScadData.moveTo(3);
@@ -75,28 +76,28 @@ int main(int argc, char** argv)
     // The entry dialog in insert mode, a book half typed.
     TFMFSCAD entry(dm.ScadData);
     QTimer::singleShot(200, [&] {
-        save(window, QDir(dir).filePath(QStringLiteral("main-window.png")));
+        save(window, QDir(dir).filePath(u"main-window.png"_s));
         view.ungroup(view.layout().columnOf(Field::Lingua));
         view.setFilter(twoGroupFilter());
         QTimer::singleShot(200, [&] {
-            save(window, QDir(dir).filePath(QStringLiteral("grid-filter.png")));
+            save(window, QDir(dir).filePath(u"grid-filter.png"_s));
             entry.EditMode = TFMFSCAD::emInsert;
             entry.show();
-            entry.EBarcode->setText(QStringLiteral("978-88-452-0772-4"));
-            entry.ETitolo->setText(QStringLiteral("IL NOME DELLA ROSA"));
-            entry.EAutore->setText(QStringLiteral("UMBERTO ECO"));
-            entry.ECasaEdi->setText(QStringLiteral("BOMPIANI"));
-            entry.EArgomento->setText(QStringLiteral("ROMANZO STORICO"));
+            entry.EBarcode->setText(u"978-88-452-0772-4"_s);
+            entry.ETitolo->setText(u"IL NOME DELLA ROSA"_s);
+            entry.EAutore->setText(u"UMBERTO ECO"_s);
+            entry.ECasaEdi->setText(u"BOMPIANI"_s);
+            entry.EArgomento->setText(u"ROMANZO STORICO"_s);
             entry.EDPubblica->setDate(QDate(1980, 9, 30));
-            entry.ENPagine->setText(QStringLiteral("503"));
+            entry.ENPagine->setText(u"503"_s);
             entry.CBFormato->setCurrentIndex(0);
-            entry.MENote->setNotes(QStringLiteral("Prima edizione nella collana.\r\nCopertina "
-                                                  "rigida, sovraccoperta un po' consumata."));
+            entry.MENote->setNotes(u"Prima edizione nella collana.\r\nCopertina "
+                                   "rigida, sovraccoperta un po' consumata."_s);
             entry.ELingua->setFocus();
-            entry.ELingua->setText(QStringLiteral("ITAL"));
+            entry.ELingua->setText(u"ITAL"_s);
         });
         QTimer::singleShot(600, [&] {
-            save(entry, QDir(dir).filePath(QStringLiteral("entry-dialog.png")));
+            save(entry, QDir(dir).filePath(u"entry-dialog.png"_s));
             entry.Button2Click();
             app.quit();
         });

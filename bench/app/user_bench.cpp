@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace UserDriver;
 
 namespace {
@@ -62,7 +64,7 @@ QString middleTitle(Session& s, int n)
 {
     CatalogueTable& table = s.table();
     return table.displayText(table.rowAt(table.recordCount() / 2), Field::Titolo).left(40)
-        + QStringLiteral(" BIS %1").arg(n);
+        + u" BIS %1"_s.arg(n);
 }
 
 // --- Start-up and exit of the program on the runner's 1 000 000-book file:
@@ -74,7 +76,7 @@ void BM_StartUpAndExit(benchmark::State& state)
     const QString file = qEnvironmentVariable("TOMARIO_BENCH_FILE");
     for (auto _ : state) {
         QTemporaryDir dir;
-        const QString data = dir.filePath(QStringLiteral("Librdata.dat"));
+        const QString data = dir.filePath(u"Librdata.dat"_s);
         if (file.isEmpty())
             writeCatalogue(data, int(state.range(0)));
         else if (!QFile::copy(file, data))
@@ -82,7 +84,7 @@ void BM_StartUpAndExit(benchmark::State& state)
         settle();
         Stopwatch watch;
         watch.start();
-        TomarioProgram program({dir.filePath(QStringLiteral("Tomario"))});
+        TomarioProgram program({dir.filePath(u"Tomario"_s)});
         program.start();
         program.FFMAIN()->showMaximized();
         settle();
@@ -167,7 +169,7 @@ void BM_ModificaMovesABookToTheOtherEnd(benchmark::State& state)
         inNextLoop([&] {
             settle();
             dialog.ETitolo->selectAll();
-            QTest::keyClicks(dialog.ETitolo, QStringLiteral("ZZZ IN FONDO %1").arg(++n));
+            QTest::keyClicks(dialog.ETitolo, u"ZZZ IN FONDO %1"_s.arg(++n));
             settle();
             watch.start();
             QTest::mouseClick(dialog.BBInserisci, Qt::LeftButton);
@@ -500,7 +502,7 @@ void BM_StampaHtmlGroupedCollapsed(benchmark::State& state)
             view.setExpanded(g, false);
         settle();
         state.SetIterationTime(timed([&] { s.window().StampaHTMLselezione1->trigger(); }));
-        QFile::remove(s.folder() + QStringLiteral("/LibrLst.html"));
+        QFile::remove(s.folder() + u"/LibrLst.html"_s);
     }
 }
 BENCHMARK(BM_StampaHtmlGroupedCollapsed)->Apply(sizes);

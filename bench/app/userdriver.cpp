@@ -16,6 +16,8 @@
 
 #include <map>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace UserDriver {
 
 void settle()
@@ -81,10 +83,10 @@ Session::Session(int books)
     : m_books(books)
 {
     static NoBrowser noBrowser;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &noBrowser, "open");
-    writeCatalogue(QDir(m_dir.path()).filePath(QStringLiteral("Librdata.dat")), books);
+    QDesktopServices::setUrlHandler(u"file"_s, &noBrowser, "open");
+    writeCatalogue(QDir(m_dir.path()).filePath(u"Librdata.dat"_s), books);
     TomarioProgram::Options options;
-    options.executablePath = QDir(m_dir.path()).filePath(QStringLiteral("Tomario"));
+    options.executablePath = QDir(m_dir.path()).filePath(u"Tomario"_s);
     options.settings = RegionalSettings::italian();
     options.report = [](const QString& message) { qWarning("%s", qPrintable(message)); };
     m_program = std::make_unique<TomarioProgram>(std::move(options));

@@ -12,6 +12,8 @@
 #include <map>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // One catalogue of each size, made once and shared by the benchmarks.
@@ -42,7 +44,7 @@ void sizes(benchmark::internal::Benchmark* b)
 void BM_Load(benchmark::State& state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Librdata.dat"));
+    const QString path = dir.filePath(u"Librdata.dat"_s);
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
@@ -66,7 +68,7 @@ void BM_Save(benchmark::State& state)
     QTemporaryDir dir;
     CatalogueTable& table = *catalogue(int(state.range(0))).table;
     for (auto _ : state)
-        table.SaveDataFile(dir.filePath(QStringLiteral("Librdata.dat")));
+        table.SaveDataFile(dir.filePath(u"Librdata.dat"_s));
 }
 BENCHMARK(BM_Save)->Apply(sizes)->Iterations(3);
 
@@ -89,7 +91,7 @@ void BM_StoreNewRow(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         table.append();
-        table.setText(Field::Titolo, QStringLiteral("Libro nuovo %1").arg(n++));
+        table.setText(Field::Titolo, u"Libro nuovo %1"_s.arg(n++));
         table.post();
         state.PauseTiming();
         table.remove();
@@ -107,7 +109,7 @@ void BM_ChangeTitle(benchmark::State& state)
     bool moved = false;
     for (auto _ : state) {
         table.edit();
-        table.setText(Field::Titolo, moved ? original : QStringLiteral("ZZZ ultimo titolo"));
+        table.setText(Field::Titolo, moved ? original : u"ZZZ ultimo titolo"_s);
         table.post();
         moved = !moved;
     }
@@ -125,7 +127,7 @@ void BM_DeleteRow(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         table.append();
-        table.setText(Field::Titolo, QStringLiteral("Da cancellare"));
+        table.setText(Field::Titolo, u"Da cancellare"_s);
         table.post();
         state.ResumeTiming();
         table.remove();

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr int bookCount = 1'000'000;
@@ -26,10 +28,9 @@ struct Catalogue
     FilterColumns columns() const
     {
         return FilterColumns::forTable(table,
-            {{Field::Titolo, QStringLiteral("Titolo")}, {Field::Prezzo, QStringLiteral("Prezzo")},
-                {Field::Lingua, QStringLiteral("Lingua")},
-                {Field::AnnoPubblicazione, QStringLiteral("Data pubblicazione")},
-                {Field::Note, QStringLiteral("note")}});
+            {{Field::Titolo, u"Titolo"_s}, {Field::Prezzo, u"Prezzo"_s},
+                {Field::Lingua, u"Lingua"_s}, {Field::AnnoPubblicazione, u"Data pubblicazione"_s},
+                {Field::Note, u"note"_s}});
     }
 
     CatalogueTable table;
@@ -44,7 +45,7 @@ Catalogue& catalogue()
 
 FilterCondition like()
 {
-    return {Field::Titolo, FilterOperator::Like, {QStringLiteral("il %di%a")}};
+    return {Field::Titolo, FilterOperator::Like, {u"il %di%a"_s}};
 }
 FilterCondition priceBetween()
 {
@@ -52,8 +53,7 @@ FilterCondition priceBetween()
 }
 FilterCondition languageIn()
 {
-    return {
-        Field::Lingua, FilterOperator::In, {QStringLiteral("ITALIANO"), QStringLiteral("INGLESE")}};
+    return {Field::Lingua, FilterOperator::In, {u"ITALIANO"_s, u"INGLESE"_s}};
 }
 FilterCondition publishedSince()
 {
@@ -61,7 +61,7 @@ FilterCondition publishedSince()
 }
 FilterCondition notesContain()
 {
-    return {Field::Note, FilterOperator::Contains, {QStringLiteral("dedica")}};
+    return {Field::Note, FilterOperator::Contains, {u"dedica"_s}};
 }
 
 void run(benchmark::State& state, const FilterExpression& filter)

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr int books = 1000000;
@@ -116,8 +118,7 @@ void BM_SortByTextAgain(benchmark::State& state)
         state.PauseTiming();
         table.moveTo(1000);
         table.edit();
-        table.setText(Field::Autore,
-            descending ? QStringLiteral("Nuovo Autore") : QStringLiteral("Rossi Mario"));
+        table.setText(Field::Autore, descending ? u"Nuovo Autore"_s : u"Rossi Mario"_s);
         table.post();
         state.ResumeTiming();
         view->sortBy(autore, descending ? SortOrder::Descending : SortOrder::Ascending);
@@ -146,8 +147,7 @@ BENCHMARK(BM_GroupByLinguaThenFormato)->Unit(benchmark::kMillisecond)->Iteration
 void BM_ApplyColumnFilter(benchmark::State& state)
 {
     auto view = makeView();
-    const FilterExpression filter
-        = where(Field::Lingua, FilterOperator::Equal, QStringLiteral("INGLESE"));
+    const FilterExpression filter = where(Field::Lingua, FilterOperator::Equal, u"INGLESE"_s);
     int shown = 0;
     for (auto _ : state) {
         view->setFilter(filter);
@@ -204,17 +204,17 @@ void BM_ReflectOneRow(benchmark::State& state)
     CatalogueTable& table = catalogue();
     view->groupBy(column(*view, Field::Lingua));
     view->sortBy(column(*view, Field::Autore), SortOrder::Ascending);
-    view->setFilter(where(Field::Formato, FilterOperator::NotEqual, QStringLiteral("CD")));
+    view->setFilter(where(Field::Formato, FilterOperator::NotEqual, u"CD"_s));
     view->expandAll();
     int n = 0;
     for (auto _ : state) {
         table.append();
-        table.setText(Field::Titolo, QStringLiteral("Nuovo %1").arg(n++));
-        table.setText(Field::Autore, QStringLiteral("Bianchi Anna"));
-        table.setText(Field::Lingua, QStringLiteral("ITALIANO"));
+        table.setText(Field::Titolo, u"Nuovo %1"_s.arg(n++));
+        table.setText(Field::Autore, u"Bianchi Anna"_s);
+        table.setText(Field::Lingua, u"ITALIANO"_s);
         table.post();
         table.edit();
-        table.setText(Field::Autore, QStringLiteral("Verdi Carlo"));
+        table.setText(Field::Autore, u"Verdi Carlo"_s);
         table.post();
         table.remove();
     }

@@ -24,6 +24,8 @@
 #include <memory>
 #include <sys/resource.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 double peakMegabytes()
@@ -82,7 +84,7 @@ void buildListing(const CatalogueTable& books, ListingTable& table, StyleRegistr
     const RgbColour tooltip {255, 255, 225};
     const RgbColour window {255, 255, 255};
     CellStyle band = DefaultCellStyle();
-    band.fontName = QStringLiteral("MS Sans Serif");
+    band.fontName = u"MS Sans Serif"_s;
     band.fontCharset = 1;
     CellStyle filler = band;
     for (CellBorder& border : filler.borders)
@@ -151,7 +153,7 @@ void BM_HtmlListing(benchmark::State& state)
     const int count = int(state.range(0));
     const CatalogueTable& books = catalogue(count);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("LibrLst.html"));
+    const QString path = dir.filePath(u"LibrLst.html"_s);
     const double before = peakMegabytes();
 
     double buildSeconds = 0;

@@ -26,12 +26,14 @@
 #include <map>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A line of /proc/self/status, in kilobytes.
 double statusMegabytes(const char* key)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray prefix = QByteArray(key) + ':';
@@ -45,7 +47,7 @@ double statusMegabytes(const char* key)
 // Starts the peak of the resident memory afresh from what is held now.
 void resetPeakMemory()
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    QFile clear(u"/proc/self/clear_refs"_s);
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
 }
@@ -71,7 +73,7 @@ void runListing(benchmark::State& state, bool groupedByLanguage)
     if (groupedByLanguage)
         view.groupBy(view.layout().columnOf(Field::Lingua));
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("LibrLst.html"));
+    const QString path = dir.filePath(u"LibrLst.html"_s);
 
     double peakAbove = 0;
     for (auto _ : state) {

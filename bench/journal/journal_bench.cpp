@@ -19,6 +19,8 @@
 #include <memory>
 #include <random>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A program folder with a data file of count books, made once per size.
@@ -37,8 +39,8 @@ Folder& folder(int count)
     if (!f.dir) {
         // Beside the benchmark, on a disk (the system's temporary folder may
         // be in memory, where syncing costs nothing).
-        f.dir = std::make_unique<QTemporaryDir>(QDir(QCoreApplication::applicationDirPath())
-                                                    .filePath(QStringLiteral("journal-XXXXXX")));
+        f.dir = std::make_unique<QTemporaryDir>(
+            QDir(QCoreApplication::applicationDirPath()).filePath(u"journal-XXXXXX"_s));
         f.file = CatalogueGenerator::dataFile(count);
         QFile out(f.path(DataFileName));
         out.open(QIODevice::WriteOnly);
@@ -50,11 +52,11 @@ Folder& folder(int count)
 TDM1::Options optionsFor(const Folder& f)
 {
     TDM1::Options o;
-    o.executablePath = f.path(QStringLiteral("Tomario"));
+    o.executablePath = f.path(u"Tomario"_s);
     o.settings = RegionalSettings::italian();
     o.report = [](const QString& message) { qFatal("%s", qPrintable(message)); };
     o.inform = [](const QString&) {};
-    o.emergencyDir = f.path(QStringLiteral("emergenza"));
+    o.emergencyDir = f.path(u"emergenza"_s);
     return o;
 }
 
@@ -80,7 +82,7 @@ void BM_ChangeStoredAndSynced(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         table.edit();
-        table.setText(Field::Prezzo, QString::number(random() % 10000) + QStringLiteral(",50"));
+        table.setText(Field::Prezzo, QString::number(random() % 10000) + u",50"_s);
         table.post();
         milliseconds.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
@@ -107,21 +109,21 @@ void makeChanges(TDM1& dm, int count)
         case 0:
         case 1:
             table.append();
-            table.setText(Field::Titolo, QStringLiteral("NUOVO LIBRO %1").arg(random()));
-            table.setText(Field::Autore, QStringLiteral("AUTORE"));
+            table.setText(Field::Titolo, u"NUOVO LIBRO %1"_s.arg(random()));
+            table.setText(Field::Autore, u"AUTORE"_s);
             table.post();
             break;
         case 2:
             table.moveTo(int(random() % unsigned(table.recordCount())));
             table.edit();
-            table.setText(Field::Titolo, QStringLiteral("TITOLO CAMBIATO %1").arg(random()));
+            table.setText(Field::Titolo, u"TITOLO CAMBIATO %1"_s.arg(random()));
             table.post();
             break;
         case 3:
         case 4:
             table.moveTo(int(random() % unsigned(table.recordCount())));
             table.edit();
-            table.setText(Field::Prezzo, QStringLiteral("%1,00").arg(random() % 100));
+            table.setText(Field::Prezzo, u"%1,00"_s.arg(random() % 100));
             table.post();
             break;
         case 5:
@@ -148,7 +150,7 @@ void BM_Replay10000ChangesOnAMillionBooks(benchmark::State& state)
 {
     Folder& f = folder(1000000);
     const QString journal = f.path(JournalFileName);
-    const QString kept = f.path(QStringLiteral("replay.journal"));
+    const QString kept = f.path(u"replay.journal"_s);
     QByteArray expected;
     {
         QFile::remove(journal);
@@ -164,7 +166,7 @@ void BM_Replay10000ChangesOnAMillionBooks(benchmark::State& state)
         QFile::remove(journal);
         QFile::copy(kept, journal);
         auto dm = std::make_unique<TDM1>(optionsFor(f));
-        dm->ProgramDir = programDirOf(f.path(QStringLiteral("Tomario")));
+        dm->ProgramDir = programDirOf(f.path(u"Tomario"_s));
         dm->ScadData.open();
         PendingIdentity loaded;
         dm->ScadData.LoadDataFile(dm->dataFilePath(), [&](const std::vector<QByteArray>& bytes) {
@@ -175,7 +177,7 @@ void BM_Replay10000ChangesOnAMillionBooks(benchmark::State& state)
         state.ResumeTiming();
         const QString told = dm->journal().start(journal, loaded);
         state.PauseTiming();
-        if (!told.startsWith(QStringLiteral("Recuperate 10000 modifiche")))
+        if (!told.startsWith(u"Recuperate 10000 modifiche"_s))
             state.SkipWithError(qPrintable(told));
         if (dm->ScadData.saveToBytes() != expected)
             state.SkipWithError("the replay did not end in the state of the session");
@@ -204,7 +206,7 @@ void BM_StartUpWithoutJournal(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         auto dm = std::make_unique<TDM1>(optionsFor(f));
-        dm->ProgramDir = programDirOf(f.path(QStringLiteral("Tomario")));
+        dm->ProgramDir = programDirOf(f.path(u"Tomario"_s));
         dm->ScadData.open();
         dm->ScadData.LoadDataFile(dm->dataFilePath());
         before.push_back(double(timer.nsecsElapsed()) / 1e6);
@@ -217,7 +219,7 @@ void BM_StartUpWithoutJournal(benchmark::State& state)
         now.push_back(double(timer.nsecsElapsed()) / 1e6);
         timer.start();
         dm->ScadData.append();
-        dm->ScadData.setText(Field::Titolo, QStringLiteral("UNO"));
+        dm->ScadData.setText(Field::Titolo, u"UNO"_s);
         dm->ScadData.post();
         identity.push_back(double(timer.nsecsElapsed()) / 1e6);
         QFile::remove(f.path(JournalFileName));

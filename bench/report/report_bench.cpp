@@ -12,11 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void generateCatalogue(benchmark::State& state)
 {
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    QFont::insertSubstitution(u"Courier New"_s, u"Liberation Mono"_s);
     const int books = int(state.range(0));
     CatalogueTable table(RegionalSettings::italian());
     table.open();

@@ -7,11 +7,13 @@
 #include <QGridLayout>
 #include <QMessageBox>
 
+using namespace Qt::Literals::StringLiterals;
+
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    setApplicationName(QStringLiteral("TOMARIO"));
-    setApplicationVersion(QStringLiteral("1.0.0.0"));
+    setApplicationName(u"TOMARIO"_s);
+    setApplicationVersion(u"1.0.0.0"_s);
     installFontSubstitutions();
 }
 

@@ -20,6 +20,8 @@
 
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Passes what is typed, pasted or dropped into a line edit through the rules
@@ -236,7 +238,7 @@ TodayCalendar::TodayCalendar(QWidget* parent)
     : QCalendarWidget(parent)
     , m_today(new QPushButton(componentText(u"Today"), this))
 {
-    m_today->setObjectName(QStringLiteral("TodayButton"));
+    m_today->setObjectName(u"TodayButton"_s);
     m_today->setAutoDefault(false);
     if (auto* box = qobject_cast<QBoxLayout*>(layout()))
         box->addWidget(m_today, 0, Qt::AlignHCenter);

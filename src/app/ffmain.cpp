@@ -28,6 +28,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The pictures of the program live in the application library; they are
 // registered before the first window uses them.
 static void registerResources()
@@ -56,7 +58,7 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     , m_dm(dm)
 {
     registerResources();
-    setObjectName(QStringLiteral("FFMAIN"));
+    setObjectName(u"FFMAIN"_s);
     setWindowTitle(Application::title());
     setFont(designFont("MS Sans Serif", 8));
     setBackgroundRole(QPalette::Button);
@@ -66,8 +68,8 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     cxGrid1DBTableView1 = new BandedTableView(dm.ScadData, this);
     configureMainGrid(*cxGrid1DBTableView1);
     cxGrid1 = new BandedGrid(*cxGrid1DBTableView1, this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    cxGrid1->setAccessibleName(QStringLiteral("Catalogo dei libri"));
+    cxGrid1->setObjectName(u"cxGrid1"_s);
+    cxGrid1->setAccessibleName(u"Catalogo dei libri"_s);
 
     auto* central = new QWidget(this);
     central->setAutoFillBackground(true);
@@ -111,14 +113,14 @@ void TFFMAIN::makeShortcuts()
     connect(Annulla, &QAction::triggered, this, &TFFMAIN::AnnullaClick);
     connect(Ripeti, &QAction::triggered, this, &TFFMAIN::RipetiClick);
     // The status line tells what a deletion, an undo or a redo did.
-    statusBar()->setObjectName(QStringLiteral("StatusLine"));
+    statusBar()->setObjectName(u"StatusLine"_s);
     statusBar()->setSizeGripEnabled(false);
     connect(&m_dm.journal(), &ChangeJournal::changeMade, this, &TFFMAIN::tellChange);
 }
 
 QString TFFMAIN::webAddress()
 {
-    return QStringLiteral("www.tomario.example");
+    return u"www.tomario.example"_s;
 }
 
 QWidget* TFFMAIN::makeHeader()
@@ -128,8 +130,8 @@ QWidget* TFFMAIN::makeHeader()
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(3, 3, 3, 3);
     auto* banner = new QLabel(header);
-    banner->setObjectName(QStringLiteral("Image1"));
-    banner->setPixmap(QPixmap(QStringLiteral(":/tomario/banner.png")));
+    banner->setObjectName(u"Image1"_s);
+    banner->setPixmap(QPixmap(u":/tomario/banner.png"_s));
     banner->setAlignment(Qt::AlignCenter);
     layout->addWidget(banner, 1);
 
@@ -177,19 +179,18 @@ QWidget* TFFMAIN::makeButtonColumn()
     QFrame* column = bevelPanel("Panel2", 2, this);
     column->setFrameStyle(QFrame::Box | QFrame::Sunken);
     column->setFixedWidth(142);
-    BBInserisci = makeCommandButton("BBInserisci", QStringLiteral("Inserisci"), 8, column);
-    BBModifica = makeCommandButton("BBModifica", QStringLiteral("Modifica"), 40, column);
-    BBCancella = makeCommandButton("BBCancella", QStringLiteral("Cancella"), 72, column);
-    BBStampa = static_cast<SplitButton*>(
-        makeCommandButton("BBStampa", QStringLiteral("Stampa"), 104, column));
-    BBEsci = makeCommandButton("BBEsci", QStringLiteral("Esci"), 160, column);
+    BBInserisci = makeCommandButton("BBInserisci", u"Inserisci"_s, 8, column);
+    BBModifica = makeCommandButton("BBModifica", u"Modifica"_s, 40, column);
+    BBCancella = makeCommandButton("BBCancella", u"Cancella"_s, 72, column);
+    BBStampa = static_cast<SplitButton*>(makeCommandButton("BBStampa", u"Stampa"_s, 104, column));
+    BBEsci = makeCommandButton("BBEsci", u"Esci"_s, 160, column);
 
     PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    StampaTOTALE1 = PopupMenu1->addAction(QStringLiteral("Stampa TOTALE"));
-    StampaTOTALE1->setObjectName(QStringLiteral("StampaTOTALE1"));
-    StampaHTMLselezione1 = PopupMenu1->addAction(QStringLiteral("Stampa HTML (selezione)"));
-    StampaHTMLselezione1->setObjectName(QStringLiteral("StampaHTMLselezione1"));
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    StampaTOTALE1 = PopupMenu1->addAction(u"Stampa TOTALE"_s);
+    StampaTOTALE1->setObjectName(u"StampaTOTALE1"_s);
+    StampaHTMLselezione1 = PopupMenu1->addAction(u"Stampa HTML (selezione)"_s);
+    StampaHTMLselezione1->setObjectName(u"StampaHTMLselezione1"_s);
     BBStampa->setDropDownMenu(PopupMenu1);
 
     connect(BBInserisci, &QPushButton::clicked, this, &TFFMAIN::BBInserisciClick);
@@ -209,8 +210,8 @@ QWidget* TFFMAIN::makeFooter()
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(0);
 
-    auto* credit = new QLabel(QStringLiteral("TOMARIO - il catalogo dei tuoi libri"), footer);
-    credit->setObjectName(QStringLiteral("Label3"));
+    auto* credit = new QLabel(u"TOMARIO - il catalogo dei tuoi libri"_s, footer);
+    credit->setObjectName(u"Label3"_s);
     credit->setFont(designFont("MS Sans Serif", 12));
     credit->setAlignment(Qt::AlignCenter);
     credit->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -224,7 +225,7 @@ QWidget* TFFMAIN::makeFooter()
     auto* linkLayout = new QHBoxLayout(linkBox);
     linkLayout->setContentsMargins(4, 0, 4, 0);
     auto* link = new LinkLabel(webAddress(), linkBox);
-    link->setObjectName(QStringLiteral("cxHyperLinkEdit1"));
+    link->setObjectName(u"cxHyperLinkEdit1"_s);
     QFont linkFont = designFont("MS Sans Serif", 12);
     linkFont.setUnderline(true);
     link->setFont(linkFont);
@@ -328,9 +329,9 @@ void TFFMAIN::BBCancellaClick()
     CatalogueTable& table = m_dm.ScadData;
     if (!hasFocusedBook())
         return;
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Confirm"),
-        QStringLiteral("Confermi cancellazione nominativo ?"), QMessageBox::Yes | QMessageBox::No);
-    question.setObjectName(QStringLiteral("ConfirmDelete"));
+    QMessageBox question(QMessageBox::Question, u"Confirm"_s,
+        u"Confermi cancellazione nominativo ?"_s, QMessageBox::Yes | QMessageBox::No);
+    question.setObjectName(u"ConfirmDelete"_s);
     question.setDefaultButton(QMessageBox::Yes);
     question.setEscapeButton(QMessageBox::No);
     Application::fitCaption(question);
@@ -357,7 +358,7 @@ void TFFMAIN::StampaHTMLselezione1Click()
     if (m_dm.ScadData.recordCount() == 0)
         return;
     try {
-        BusyProgress progress(QStringLiteral("Scrittura della pagina HTML..."), this);
+        BusyProgress progress(u"Scrittura della pagina HTML..."_s, this);
         WriteHtmlListing(m_dm.ProgramDir + HtmlListFileName, *cxGrid1DBTableView1,
             [&progress](int percent) { progress.setPercent(percent); });
     } catch (const Error& error) {
@@ -378,13 +379,13 @@ void TFFMAIN::SalvaOraClick()
         Application::showErrorBox(error.message());
         return;
     }
-    statusBar()->showMessage(QStringLiteral("Catalogo salvato."));
+    statusBar()->showMessage(u"Catalogo salvato."_s);
 }
 
 void TFFMAIN::AnnullaClick()
 {
     if (!m_dm.journal().canUndo()) {
-        statusBar()->showMessage(QStringLiteral("Nessuna modifica da annullare."));
+        statusBar()->showMessage(u"Nessuna modifica da annullare."_s);
         return;
     }
     try {
@@ -397,7 +398,7 @@ void TFFMAIN::AnnullaClick()
 void TFFMAIN::RipetiClick()
 {
     if (!m_dm.journal().canRedo()) {
-        statusBar()->showMessage(QStringLiteral("Nessuna modifica da ripetere."));
+        statusBar()->showMessage(u"Nessuna modifica da ripetere."_s);
         return;
     }
     try {
@@ -414,13 +415,13 @@ QString changeText(TableChange::Kind kind, const QString& title)
 {
     switch (kind) {
     case TableChange::Kind::Insert:
-        return QStringLiteral("inserimento di \"%1\"").arg(title);
+        return u"inserimento di \"%1\""_s.arg(title);
     case TableChange::Kind::Delete:
-        return QStringLiteral("cancellazione di \"%1\"").arg(title);
+        return u"cancellazione di \"%1\""_s.arg(title);
     case TableChange::Kind::Update:
         break;
     }
-    return QStringLiteral("modifica di \"%1\"").arg(title);
+    return u"modifica di \"%1\""_s.arg(title);
 }
 
 } // namespace
@@ -431,18 +432,17 @@ void TFFMAIN::tellChange(const TableChange& change, ChangeOrigin origin)
     case ChangeOrigin::User:
         if (change.kind == TableChange::Kind::Delete) {
             statusBar()->showMessage(
-                QStringLiteral("Cancellato \"%1\". Ctrl+Z lo ripristina.").arg(change.title()));
+                u"Cancellato \"%1\". Ctrl+Z lo ripristina."_s.arg(change.title()));
         } else {
             statusBar()->clearMessage();
         }
         return;
     case ChangeOrigin::Undo:
-        statusBar()->showMessage(QStringLiteral("Annullato: %1. Ctrl+Y per ripetere.")
-                                     .arg(changeText(change.inverse().kind, change.title())));
+        statusBar()->showMessage(u"Annullato: %1. Ctrl+Y per ripetere."_s.arg(
+            changeText(change.inverse().kind, change.title())));
         return;
     case ChangeOrigin::Redo:
-        statusBar()->showMessage(
-            QStringLiteral("Ripetuto: %1.").arg(changeText(change.kind, change.title())));
+        statusBar()->showMessage(u"Ripetuto: %1."_s.arg(changeText(change.kind, change.title())));
         return;
     }
 }

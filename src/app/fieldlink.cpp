@@ -10,6 +10,8 @@
 #include <unicode/unistr.h>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const CodePage& codePage()
@@ -200,7 +202,7 @@ QString dateDisplayFormat(QStringView shortDateFormat)
             = std::any_of(literal.begin(), literal.end(), [](QChar c) { return c.isLetter(); })
             || literal.contains(u'\'');
         if (needsQuotes)
-            format += u'\'' + literal.replace(u"'"_qs, u"''"_qs) + u'\'';
+            format += u'\'' + literal.replace(u"'"_s, u"''"_s) + u'\'';
         else
             format += literal;
         literal.clear();

@@ -2,6 +2,8 @@
 
 #include "grid/bandedtableview.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const LookColor darkBlue = LookColor::ofRgb(0, 0, 138);
@@ -59,13 +61,13 @@ GridLook cxStyle14()
 void configureMainGrid(BandedTableView& view)
 {
     using namespace MainGridStyles;
-    view.setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    view.setObjectName(u"cxGrid1DBTableView1"_s);
     view.appearance().indicator = cxStyle1();
     view.appearance().footer = cxStyle3();
 
     GridLayout& layout = view.layout();
     const int first = layout.addBand({QString(), 339, true, Qt::AlignHCenter});
-    const int details = layout.addBand({QStringLiteral("Dettagli"), 1239, false, Qt::AlignHCenter});
+    const int details = layout.addBand({u"Dettagli"_s, 1239, false, Qt::AlignHCenter});
 
     struct ColumnDef
     {

@@ -11,10 +11,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
 #endif
 
 ProgramLock::ProgramLock(const QString& programDir)
-    : m_path(QDir(programDir).filePath(QStringLiteral("Tomario.lock")))
+    : m_path(QDir(programDir).filePath(u"Tomario.lock"_s))
 { }
 
 ProgramLock::~ProgramLock()
@@ -24,7 +26,7 @@ ProgramLock::~ProgramLock()
 
 QString ProgramLock::refusalMessage()
 {
-    return QStringLiteral("Il catalogo e' gia' aperto in un'altra copia del programma.");
+    return u"Il catalogo e' gia' aperto in un'altra copia del programma."_s;
 }
 
 #ifdef Q_OS_UNIX

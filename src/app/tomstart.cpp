@@ -9,6 +9,8 @@
 #include "ufmfscad.h"
 #include "ufqrstscad.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 TomarioProgram::TomarioProgram(Options options)
     : m_options(std::move(options))
 {
@@ -48,7 +50,7 @@ bool TomarioProgram::start()
     dm.ask = m_options.ask;
     // A large catalogue takes a while to load: the user sees it is loading.
     auto loading = std::make_shared<BusyProgress>(
-        QStringLiteral("Caricamento del catalogo..."), nullptr, Application::title());
+        u"Caricamento del catalogo..."_s, nullptr, Application::title());
     dm.loadProgress = [weak = std::weak_ptr(loading)](int percent) {
         if (const auto progress = weak.lock())
             progress->setPercent(percent);

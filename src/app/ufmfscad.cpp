@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QColor labelText(0, 128, 0);
@@ -47,10 +49,10 @@ TFMFSCAD::TFMFSCAD(CatalogueTable& scadData, QWidget* parent)
     : QDialog(parent)
     , m_table(scadData)
 {
-    setObjectName(QStringLiteral("FMFSCAD"));
-    setWindowTitle(QStringLiteral("INSERIMENTO/MODIFICA LIBRO"));
+    setObjectName(u"FMFSCAD"_s);
+    setWindowTitle(u"INSERIMENTO/MODIFICA LIBRO"_s);
     DataSource1 = new DataSource(&scadData, this);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->setObjectName(u"DataSource1"_s);
     makeControls();
     resize(667, 420);
     centreOnScreen(*this, screen());
@@ -132,7 +134,7 @@ void TFMFSCAD::makeControls()
     layout->setContentsMargins(0, 0, 0, 0);
     Panel1 = new BevelPanel(
         BevelPanel::Bevel::Raised, BevelPanel::Bevel::Lowered, 2, QPalette::Midlight, this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setObjectName(u"Panel1"_s);
     layout->addWidget(Panel1);
 
     for (const Control& control : controls())
@@ -286,7 +288,7 @@ void TFMFSCAD::FormShow()
         m_table.edit();
         startEntry();
     } catch (const std::exception&) {
-        Application::showMessage(QStringLiteral("Riga non disponibile !"));
+        Application::showMessage(u"Riga non disponibile !"_s);
     }
 }
 
@@ -315,7 +317,7 @@ bool TFMFSCAD::ValidateEntry(bool check)
         return true;
     if (!FieldInput::trimmed(ETitolo->text()).isEmpty())
         return true;
-    ValidationMessage = QStringLiteral("Titolo richiesto !");
+    ValidationMessage = u"Titolo richiesto !"_s;
     ValidationControl = ETitolo;
     return false;
 }
@@ -334,7 +336,7 @@ void TFMFSCAD::Button1Click()
             control->updateRecord();
         m_table.post();
     } catch (const std::exception&) {
-        Application::showMessage(QStringLiteral("errore post"));
+        Application::showMessage(u"errore post"_s);
         return;
     }
     if (EditMode == emInsert) {

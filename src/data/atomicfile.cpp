@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
 #endif
 
 namespace {
@@ -27,7 +29,7 @@ void syncFolderOf(const QString& path)
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
     ::close(fd);
     if (!synced)
-        throw Error(QStringLiteral("Stream write error"));
+        throw Error(u"Stream write error"_s);
 #else
     Q_UNUSED(path);
 #endif
@@ -37,8 +39,8 @@ void syncFolderOf(const QString& path)
 
 QString cannotCreateFileMessage(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Cannot create file \"%1\". %2")
-        .arg(QDir::toNativeSeparators(path), systemErrorText(reason));
+    return u"Cannot create file \"%1\". %2"_s.arg(
+        QDir::toNativeSeparators(path), systemErrorText(reason));
 }
 
 void writeFileAtomically(const QString& path, QByteArrayView bytes)
@@ -61,7 +63,7 @@ void writeFileAtomically(
     for (std::size_t k = 0; k < parts.size(); ++k) {
         if (file.write(parts[k]) != parts[k].size() || !file.flush()) {
             file.cancelWriting();
-            throw Error(QStringLiteral("Stream write error"));
+            throw Error(u"Stream write error"_s);
         }
         progress(static_cast<long long>(k + 1), static_cast<long long>(parts.size()));
     }
@@ -69,7 +71,7 @@ void writeFileAtomically(
         // Buffered bytes are written by commit; a failure there is a write
         // failure too. Otherwise the rename failed.
         if (file.error() == QFileDevice::WriteError)
-            throw Error(QStringLiteral("Stream write error"));
+            throw Error(u"Stream write error"_s);
         throw Error(cannotCreateFileMessage(path, file.errorString()));
     }
     syncFolderOf(path);

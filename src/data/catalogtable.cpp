@@ -10,6 +10,8 @@
 #include <cstring>
 #include <type_traits>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const int titleSlot = fieldDef(Field::Titolo).textSlot;
@@ -117,19 +119,19 @@ void CatalogueTable::setCurrent(int position)
 void CatalogueTable::requireOpen() const
 {
     if (!isOpen())
-        throw Error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        throw Error(u"Cannot perform this operation on a closed dataset"_s);
 }
 
 void CatalogueTable::requireEditing() const
 {
     if (m_state != State::Edit && m_state != State::Insert)
-        throw Error(QStringLiteral("Dataset not in edit or insert mode"));
+        throw Error(u"Dataset not in edit or insert mode"_s);
 }
 
 void CatalogueTable::requireRows() const
 {
     if (m_order.empty() || m_current < 0)
-        throw Error(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw Error(u"Cannot perform this operation on an empty dataset"_s);
 }
 
 // A pending row is stored when it was changed and abandoned when not, before
@@ -484,7 +486,7 @@ void CatalogueTable::putRowIn(Order& order, RowId row, const RowImage& values)
     if (contains(row)) {
         const std::optional<typename Order::Cursor> at = findRow(order, row, byTitle);
         if (!at)
-            throw Error(QStringLiteral("Record not found"));
+            throw Error(u"Record not found"_s);
         const QByteArray& title = values.texts[std::size_t(titleSlot)];
         const bool titleChanged = storedText(row, titleSlot) != QByteArrayView(title)
             || stored(row).scalars.isNull(Field::Titolo) != values.scalars.isNull(Field::Titolo);
@@ -512,9 +514,9 @@ void CatalogueTable::putRow(RowId row, const RowImage& values)
 {
     requireOpen();
     if (m_state != State::Browse)
-        throw Error(QStringLiteral("Dataset in edit or insert mode"));
+        throw Error(u"Dataset in edit or insert mode"_s);
     if (!canPutRow(row))
-        throw Error(QStringLiteral("Record not found"));
+        throw Error(u"Record not found"_s);
     if (m_blocked) {
         putRowIn(*m_blocked, row, values);
     } else {
@@ -529,7 +531,7 @@ void CatalogueTable::dropRowIn(Order& order, RowId row)
     const auto byTitle = [this](RowId a, RowId b) { return compareTitles(a, b); };
     const std::optional<typename Order::Cursor> at = findRow(order, row, byTitle);
     if (!at)
-        throw Error(QStringLiteral("Record not found"));
+        throw Error(u"Record not found"_s);
     if constexpr (std::is_same_v<Order, FlatOrder>) {
         eraseAt(int(*at));
     } else {
@@ -546,9 +548,9 @@ void CatalogueTable::dropRow(RowId row)
 {
     requireOpen();
     if (m_state != State::Browse)
-        throw Error(QStringLiteral("Dataset in edit or insert mode"));
+        throw Error(u"Dataset in edit or insert mode"_s);
     if (!contains(row))
-        throw Error(QStringLiteral("Record not found"));
+        throw Error(u"Record not found"_s);
     if (m_blocked) {
         dropRowIn(*m_blocked, row);
     } else {
@@ -614,7 +616,7 @@ Field CatalogueTable::fieldByName(QStringView name)
 {
     if (const std::optional<Field> field = findField(name))
         return *field;
-    throw Error(QStringLiteral("Field '%1' not found").arg(name));
+    throw Error(u"Field '%1' not found"_s.arg(name));
 }
 
 QString CatalogueTable::textOf(const FieldValue& value, Field field) const
@@ -705,7 +707,7 @@ void CatalogueTable::setValue(Field field, const FieldValue& value)
     RowScalars& scalars = m_pending.scalars;
     const bool null = isNullValue(value);
     if (def.kind == FieldKind::RecordNumber)
-        throw Error(QStringLiteral("Field '%1' cannot be modified").arg(def.nameString()));
+        throw Error(u"Field '%1' cannot be modified"_s.arg(def.nameString()));
     if (null) {
         scalars.setNull(field, true);
         if (def.kind == FieldKind::Text)
@@ -722,12 +724,11 @@ void CatalogueTable::setValue(Field field, const FieldValue& value)
     } else if (def.kind == FieldKind::Float && std::holds_alternative<double>(value)) {
         const double amount = std::get<double>(value);
         if (!std::isfinite(amount))
-            throw Error(QStringLiteral("Invalid floating point value for field '%1'")
-                            .arg(def.nameString()));
+            throw Error(u"Invalid floating point value for field '%1'"_s.arg(def.nameString()));
         (field == Field::Prezzo ? scalars.prezzo : scalars.costo) = amount;
         scalars.setNull(field, false);
     } else {
-        throw Error(QStringLiteral("Type mismatch for field '%1'").arg(def.nameString()));
+        throw Error(u"Type mismatch for field '%1'"_s.arg(def.nameString()));
     }
     m_modified = true;
     notify(&CatalogueTable::pendingValueChanged, field);

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+using namespace Qt::Literals::StringLiterals;
+
 struct PendingIdentity::Work
 {
     std::vector<QByteArray> parts;
@@ -111,9 +113,8 @@ ChangeJournal::~ChangeJournal() = default;
 
 QString ChangeJournal::settingsText(const RegionalSettings& settings)
 {
-    return QStringLiteral("%1 %2 %3 %4")
-        .arg(settings.shortDateFormat(), settings.dateSeparator(), settings.decimalSeparator(),
-            settings.collationLocale().name());
+    return u"%1 %2 %3 %4"_s.arg(settings.shortDateFormat(), settings.dateSeparator(),
+        settings.decimalSeparator(), settings.collationLocale().name());
 }
 
 QString ChangeJournal::start(const QString& path, PendingIdentity loaded)
@@ -139,16 +140,14 @@ QString ChangeJournal::start(const QString& path, PendingIdentity loaded)
         && (bytes = file.readAll(), file.error() == QFileDevice::NoError);
     file.close();
     if (!read) {
-        return setAside(
-            QStringLiteral("non si puo' leggere"), found.lastModified().toSecsSinceEpoch());
+        return setAside(u"non si puo' leggere"_s, found.lastModified().toSecsSinceEpoch());
     }
     const JournalFormat::Contents contents = JournalFormat::read(bytes);
     if (!contents.header)
-        return setAside(QStringLiteral("e' danneggiato"), found.lastModified().toSecsSinceEpoch());
+        return setAside(u"e' danneggiato"_s, found.lastModified().toSecsSinceEpoch());
     if (contents.header->dataFile != m_identity.get()
         || contents.header->settings != settingsText(m_table.regionalSettings())) {
-        return setAside(
-            QStringLiteral("non corrisponde al file dei dati"), contents.header->created);
+        return setAside(u"non corrisponde al file dei dati"_s, contents.header->created);
     }
     return resumeAfter(contents);
 }
@@ -171,26 +170,24 @@ QString ChangeJournal::resumeAfter(const JournalFormat::Contents& contents)
     if (applied > 0) {
         const qint64 last = contents.records[std::size_t(applied - 1)].time;
         told << (applied == 1
-                ? QStringLiteral("Recuperata 1 modifica della sessione interrotta del %1.")
-                      .arg(whenText(m_table.regionalSettings(), last))
-                : QStringLiteral("Recuperate %1 modifiche della sessione interrotta del %2.")
-                      .arg(applied)
-                      .arg(whenText(m_table.regionalSettings(), last)));
+                ? u"Recuperata 1 modifica della sessione interrotta del %1."_s.arg(
+                    whenText(m_table.regionalSettings(), last))
+                : u"Recuperate %1 modifiche della sessione interrotta del %2."_s.arg(applied).arg(
+                    whenText(m_table.regionalSettings(), last)));
     }
     if (cutShort && keptCopy.isEmpty()) {
         // What could not be applied is never cut off unread.
         m_state = State::Off;
-        told << QStringLiteral("Il registro delle modifiche \"%1\" e' danneggiato dopo la "
-                               "modifica %2 e non se ne puo' fare una copia: resta com'e' e le "
-                               "modifiche di questa sessione non saranno registrate man mano.")
+        told << u"Il registro delle modifiche \"%1\" e' danneggiato dopo la "
+                "modifica %2 e non se ne puo' fare una copia: resta com'e' e le "
+                "modifiche di questa sessione non saranno registrate man mano."_s
                     .arg(QDir::toNativeSeparators(m_path))
                     .arg(applied);
         return told.join(u' ');
     }
     if (cutShort) {
-        told << QStringLiteral("La parte del registro delle modifiche che non si e' potuta "
-                               "applicare e' conservata in \"%1\".")
-                    .arg(QDir::toNativeSeparators(keptCopy));
+        told << u"La parte del registro delle modifiche che non si e' potuta "
+                "applicare e' conservata in \"%1\"."_s.arg(QDir::toNativeSeparators(keptCopy));
     }
     try {
         const qint64 end
@@ -202,7 +199,7 @@ QString ChangeJournal::resumeAfter(const JournalFormat::Contents& contents)
     } catch (const Error& error) {
         m_state = State::Off;
         told << withFullStop(error.message())
-             << QStringLiteral("Le modifiche di questa sessione non saranno registrate man mano.");
+             << u"Le modifiche di questa sessione non saranno registrate man mano."_s;
     }
     return told.join(u' ');
 }
@@ -248,15 +245,13 @@ QString ChangeJournal::setAside(const QString& why, qint64 when)
     const QString aside = nameAside(when);
     if (QFile::rename(m_path, aside)) {
         syncFolderToDisk(QFileInfo(m_path).absolutePath());
-        return QStringLiteral("Il registro delle modifiche trovato %1 e non e' stato applicato: "
-                              "e' conservato in \"%2\".")
-            .arg(why, QDir::toNativeSeparators(aside));
+        return u"Il registro delle modifiche trovato %1 e non e' stato applicato: "
+               "e' conservato in \"%2\"."_s.arg(why, QDir::toNativeSeparators(aside));
     }
     m_state = State::Off;
-    return QStringLiteral("Il registro delle modifiche \"%1\" %2 e non e' stato applicato. Non "
-                          "si e' potuto spostare: resta dov'e' e le modifiche di questa sessione "
-                          "non saranno registrate man mano.")
-        .arg(QDir::toNativeSeparators(m_path), why);
+    return u"Il registro delle modifiche \"%1\" %2 e non e' stato applicato. Non "
+           "si e' potuto spostare: resta dov'e' e le modifiche di questa sessione "
+           "non saranno registrate man mano."_s.arg(QDir::toNativeSeparators(m_path), why);
 }
 
 // A name beside the journal that no file has yet, with the journal's date.
@@ -264,18 +259,18 @@ QString ChangeJournal::nameAside(qint64 when) const
 {
     const QFileInfo journal(m_path);
     const QString stem = journal.completeBaseName() + u'-'
-        + QDateTime::fromSecsSinceEpoch(when).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        + QDateTime::fromSecsSinceEpoch(when).toString(u"yyyyMMdd-HHmmss"_s);
     const QString suffix = u'.' + journal.suffix();
     QString name = journal.dir().filePath(stem + suffix);
     for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
-        name = journal.dir().filePath(QStringLiteral("%1-%2%3").arg(stem).arg(n).arg(suffix));
+        name = journal.dir().filePath(u"%1-%2%3"_s.arg(stem).arg(n).arg(suffix));
     return name;
 }
 
 QString ChangeJournal::whenText(const RegionalSettings& settings, qint64 secondsSinceEpoch)
 {
     const QDateTime when = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch);
-    return settings.formatDate(when.date()) + u' ' + when.time().toString(QStringLiteral("HH:mm"));
+    return settings.formatDate(when.date()) + u' ' + when.time().toString(u"HH:mm"_s);
 }
 
 void ChangeJournal::restart(PendingIdentity saved)
@@ -359,7 +354,7 @@ void ChangeJournal::write(ChangeOrigin origin, const TableChange& change)
         m_file.close();
         m_state = State::Off;
         m_report(withFullStop(error.message())
-            + QStringLiteral("\n\nLe modifiche non sono piu' registrate man mano: arriveranno "
-                             "al file dei dati con Ctrl+S o alla chiusura del programma."));
+            + u"\n\nLe modifiche non sono piu' registrate man mano: arriveranno "
+              "al file dei dati con Ctrl+S o alla chiusura del programma."_s);
     }
 }

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <thread>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Splits text into lines: a line ends at CR, at LF or at CR LF; a line end at
@@ -225,9 +227,8 @@ private:
                 || (before[i] == '\r' && (i + 1 == before.size() || before[i + 1] != '\n')))
                 ++line;
         }
-        return QStringLiteral("Il file contiene un byte nullo alla riga %1: le righe seguenti "
-                              "non sono state lette.")
-            .arg(line);
+        return u"Il file contiene un byte nullo alla riga %1: le righe seguenti "
+               "non sono state lette."_s.arg(line);
     }
 
     // Names are matched without a UTF-8 byte-order mark before the first and
@@ -258,17 +259,17 @@ private:
     QString unreadMessage()
     {
         if (!m_hasTitolo) {
-            m_unread << QStringLiteral("La prima riga del file non contiene la colonna \"titolo\": "
-                                       "forse il file non ha l'intestazione con i nomi delle "
-                                       "colonne.");
+            m_unread << u"La prima riga del file non contiene la colonna \"titolo\": "
+                        "forse il file non ha l'intestazione con i nomi delle "
+                        "colonne."_s;
         }
         if (const QString columns = unreadColumns(); !columns.isEmpty())
             m_unread << columns;
         if (m_lenientHeader) {
-            m_unread << QStringLiteral("L'intestazione del file contiene un contrassegno UTF-8 "
-                                       "iniziale o spazi intorno ai nomi delle colonne: i valori "
-                                       "sono stati letti, ma il file sara' riscritto nella forma "
-                                       "consueta.");
+            m_unread << u"L'intestazione del file contiene un contrassegno UTF-8 "
+                        "iniziale o spazi intorno ai nomi delle colonne: i valori "
+                        "sono stati letti, ma il file sara' riscritto nella forma "
+                        "consueta."_s;
         }
         return m_unread.join(u'\n');
     }
@@ -285,27 +286,24 @@ private:
                 continue;
             QString name = m_names[k];
             if (name.size() > longestName)
-                name = name.left(longestName) + QStringLiteral("...");
-            columns << QStringLiteral("%1 (\"%2\")").arg(k + 1).arg(name);
+                name = name.left(longestName) + u"..."_s;
+            columns << u"%1 (\"%2\")"_s.arg(k + 1).arg(name);
         }
         if (count == 0)
             return QString();
         if (count == 1) {
-            return QStringLiteral("La colonna %1 non corrisponde a nessun campo del catalogo: i "
-                                  "suoi valori non sono stati letti.")
-                .arg(columns.front());
+            return u"La colonna %1 non corrisponde a nessun campo del catalogo: i "
+                   "suoi valori non sono stati letti."_s.arg(columns.front());
         }
         QString list;
         if (count > named) {
-            list = columns.join(QStringLiteral(", "))
-                + QStringLiteral(" e altre %1").arg(count - named);
+            list = columns.join(u", "_s) + u" e altre %1"_s.arg(count - named);
         } else {
             const QString last = columns.takeLast();
-            list = columns.join(QStringLiteral(", ")) + QStringLiteral(" e ") + last;
+            list = columns.join(u", "_s) + u" e "_s + last;
         }
-        return QStringLiteral("Le colonne %1 non corrispondono a nessun campo del catalogo: i "
-                              "loro valori non sono stati letti.")
-            .arg(list);
+        return u"Le colonne %1 non corrispondono a nessun campo del catalogo: i "
+               "loro valori non sono stati letti."_s.arg(list);
     }
 
     void readRow(QByteArrayView line)
@@ -317,7 +315,7 @@ private:
             std::size_t column = 0;
             for (; values.next(value); ++column) {
                 if (column >= m_columns.size())
-                    throw Error(QStringLiteral("List index out of bounds (%1)").arg(column));
+                    throw Error(u"List index out of bounds (%1)"_s.arg(column));
                 if (value.isEmpty())
                     continue;
                 if (m_columns[column])
@@ -400,12 +398,12 @@ QString CatalogueTable::LoadDataFile(
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2")
-                        .arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
+        throw Error(u"Cannot open file \"%1\". %2"_s.arg(
+            QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Stream read error"));
+        throw Error(u"Stream read error"_s);
     file.close();
     if (read)
         read({bytes});

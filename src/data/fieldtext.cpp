@@ -5,6 +5,8 @@
 #include "rowstorage.h"
 #include "valuetext.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // The text as a message quotes it: a text of thousands of characters is
@@ -14,7 +16,7 @@ QString quoted(QStringView text)
     constexpr qsizetype longest = 200;
     if (text.size() <= longest)
         return text.toString();
-    return text.first(longest).toString() + QStringLiteral("...");
+    return text.first(longest).toString() + u"..."_s;
 }
 
 [[noreturn]] void refuse(Field field, QStringView text)
@@ -22,18 +24,18 @@ QString quoted(QStringView text)
     const FieldDef& def = fieldDef(field);
     switch (def.kind) {
     case FieldKind::Integer:
-        throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                        .arg(quoted(text), def.nameString()));
+        throw Error(u"'%1' is not a valid integer value for field '%2'"_s.arg(
+            quoted(text), def.nameString()));
     case FieldKind::Float:
-        throw Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                        .arg(quoted(text), def.nameString()));
+        throw Error(u"'%1' is not a valid floating point value for field '%2'"_s.arg(
+            quoted(text), def.nameString()));
     case FieldKind::Date:
-        throw Error(QStringLiteral("'%1' is not a valid date").arg(quoted(text)));
+        throw Error(u"'%1' is not a valid date"_s.arg(quoted(text)));
     case FieldKind::Text:
     case FieldKind::RecordNumber:
         break;
     }
-    throw Error(QStringLiteral("Type mismatch for field '%1'").arg(def.nameString()));
+    throw Error(u"Type mismatch for field '%1'"_s.arg(def.nameString()));
 }
 
 } // namespace

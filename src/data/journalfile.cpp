@@ -14,6 +14,8 @@
 #else
 #include <fcntl.h>
 #include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
 #endif
 
 bool syncFileToDisk(QFileDevice& file)
@@ -54,8 +56,8 @@ JournalFile::~JournalFile()
 void JournalFile::fail(const QString& action)
 {
     const QString reason = systemErrorText(m_file.errorString());
-    throw Error(QStringLiteral("%1 \"%2\": %3")
-                    .arg(action, QDir::toNativeSeparators(m_file.fileName()), reason));
+    throw Error(
+        u"%1 \"%2\": %3"_s.arg(action, QDir::toNativeSeparators(m_file.fileName()), reason));
 }
 
 void JournalFile::create(const QString& path, const QByteArray& header)
@@ -74,7 +76,7 @@ void JournalFile::resume(const QString& path, qint64 size)
     openForAppending(path);
     if (m_file.size() != size) {
         if (!m_file.resize(size) || !syncFileToDisk(m_file))
-            fail(QStringLiteral("Impossibile riprendere il registro"));
+            fail(u"Impossibile riprendere il registro"_s);
     }
 }
 
@@ -82,7 +84,7 @@ void JournalFile::openForAppending(const QString& path)
 {
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-        fail(QStringLiteral("Impossibile aprire il registro"));
+        fail(u"Impossibile aprire il registro"_s);
 }
 
 void JournalFile::append(const QByteArray& record)
@@ -98,8 +100,8 @@ void JournalFile::append(const QByteArray& record)
         // so that the journal stays whole.
         m_file.resize(before);
         reason = systemErrorText(reason);
-        throw Error(QStringLiteral("Impossibile scrivere nel registro \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(m_file.fileName()), reason));
+        throw Error(u"Impossibile scrivere nel registro \"%1\": %2"_s.arg(
+            QDir::toNativeSeparators(m_file.fileName()), reason));
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 bool isFieldLetter(QChar c)
@@ -144,7 +146,7 @@ void RegionalSettings::setNumericOrder(QStringView format)
         const Part part = order[k].second;
         m_fields[k] = {part, part == Part::Year ? 4 : 2};
     }
-    m_literals = {QString(), QStringLiteral("/"), QStringLiteral("/"), QString()};
+    m_literals = {QString(), u"/"_s, u"/"_s, QString()};
 }
 
 QString RegionalSettings::shortDateFormat() const

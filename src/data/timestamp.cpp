@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+using namespace Qt::Literals::StringLiterals;
+
 qint64 TimeStampKey::systemClock()
 {
     return QDateTime::currentSecsSinceEpoch();
@@ -16,7 +18,7 @@ const QString& TimeStampKey::now()
     const qint64 second = m_clock();
     if (second != m_second) {
         m_second = second;
-        m_text = QDateTime::fromSecsSinceEpoch(second).toString(QStringLiteral("yyMMddHHmmss"));
+        m_text = QDateTime::fromSecsSinceEpoch(second).toString(u"yyMMddHHmmss"_s);
     }
     return m_text;
 }

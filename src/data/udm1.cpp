@@ -10,9 +10,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-const QString DataFileName = QStringLiteral("Librdata.dat");
-const QString HtmlListFileName = QStringLiteral("LibrLst.html");
-const QString JournalFileName = QStringLiteral("Librdata.journal");
+using namespace Qt::Literals::StringLiterals;
+
+const QString DataFileName = u"Librdata.dat"_s;
+const QString HtmlListFileName = u"LibrLst.html"_s;
+const QString JournalFileName = u"Librdata.journal"_s;
 
 QString programDirOf(const QString& executablePath)
 {
@@ -97,14 +99,14 @@ void TDM1::keepFileAfterLoad(const QString& why)
     m_loadFailed = true;
     QString note;
     if (makeBackup()) {
-        note = QStringLiteral("Il file originale e' conservato in \"%1\"")
-                   .arg(QDir::toNativeSeparators(m_backupPath));
+        note = u"Il file originale e' conservato in \"%1\""_s.arg(
+            QDir::toNativeSeparators(m_backupPath));
     } else {
-        note = QStringLiteral("Non e' stato possibile copiare il file originale: alla "
-                              "chiusura non sara' sostituito e il catalogo sara' salvato "
-                              "in una copia di emergenza");
+        note = u"Non e' stato possibile copiare il file originale: alla "
+               "chiusura non sara' sostituito e il catalogo sara' salvato "
+               "in una copia di emergenza"_s;
     }
-    m_options.report(why + QStringLiteral("\n\n") + note);
+    m_options.report(why + u"\n\n"_s + note);
 }
 
 void TDM1::DataModuleDestroy()
@@ -131,9 +133,9 @@ void TDM1::DataModuleDestroy()
 void TDM1::saveNow()
 {
     if (!mayReplaceDataFile()) {
-        throw Error(QStringLiteral("Il file dei dati non si e' potuto leggere all'avvio, ne' "
-                                   "copiare: non viene sostituito. Alla chiusura il catalogo "
-                                   "sara' salvato in una copia di emergenza"));
+        throw Error(u"Il file dei dati non si e' potuto leggere all'avvio, ne' "
+                    "copiare: non viene sostituito. Alla chiusura il catalogo "
+                    "sara' salvato in una copia di emergenza"_s);
     }
     std::vector<QByteArray> written;
     ScadData.SaveDataFile(
@@ -163,11 +165,11 @@ void TDM1::ScadDataAfterInsert()
 // when needed.
 QString TDM1::freeFileName(const QString& dir, const QString& stem) const
 {
-    const QString when = QDateTime::fromSecsSinceEpoch(m_options.clock())
-                             .toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = QStringLiteral("%1-%2.dat").arg(stem, when);
+    const QString when
+        = QDateTime::fromSecsSinceEpoch(m_options.clock()).toString(u"yyyyMMdd-HHmmss"_s);
+    QString name = u"%1-%2.dat"_s.arg(stem, when);
     for (int n = 2; QFileInfo::exists(QDir(dir).filePath(name)); ++n)
-        name = QStringLiteral("%1-%2-%3.dat").arg(stem, when).arg(n);
+        name = u"%1-%2-%3.dat"_s.arg(stem, when).arg(n);
     return QDir(dir).filePath(name);
 }
 
@@ -196,7 +198,7 @@ QString TDM1::emergencyCopyStem() const
 {
     const QByteArray key = QCryptographicHash::hash(
         QDir::cleanPath(dataFilePath()).toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("Librdata-emergenza-") + QString::fromLatin1(key.toHex().left(8));
+    return u"Librdata-emergenza-"_s + QString::fromLatin1(key.toHex().left(8));
 }
 
 void TDM1::saveEmergencyCopy()
@@ -205,19 +207,17 @@ void TDM1::saveEmergencyCopy()
     const QString path = freeFileName(dir, emergencyCopyStem());
     try {
         if (!QDir().mkpath(dir))
-            throw Error(cannotCreateFileMessage(path, QStringLiteral("Cannot create folder")));
+            throw Error(cannotCreateFileMessage(path, u"Cannot create folder"_s));
         ScadData.SaveDataFile(path);
-        m_options.report(QStringLiteral("Il catalogo e' stato salvato in una copia di emergenza: "
-                                        "\"%1\"")
-                             .arg(QDir::toNativeSeparators(path)));
+        m_options.report(u"Il catalogo e' stato salvato in una copia di emergenza: "
+                         "\"%1\""_s.arg(QDir::toNativeSeparators(path)));
     } catch (const Error& error) {
-        QString message = QStringLiteral("Non e' stato possibile salvare il catalogo neanche in "
-                                         "una copia di emergenza: %1")
-                              .arg(withFullStop(error.message()));
+        QString message = u"Non e' stato possibile salvare il catalogo neanche in "
+                          "una copia di emergenza: %1"_s.arg(withFullStop(error.message()));
         if (m_journal.keepsChanges()) {
-            message += QStringLiteral("\n\nLe modifiche di questa sessione restano nel registro "
-                                      "\"%1\" e saranno recuperate al prossimo avvio.")
-                           .arg(QDir::toNativeSeparators(m_journal.path()));
+            message += u"\n\nLe modifiche di questa sessione restano nel registro "
+                       "\"%1\" e saranno recuperate al prossimo avvio."_s.arg(
+                           QDir::toNativeSeparators(m_journal.path()));
         }
         m_options.report(message);
     }
@@ -230,8 +230,7 @@ void TDM1::offerEmergencyCopy()
 {
     const QFileInfoList copies
         = QDir(emergencyDir())
-              .entryInfoList(
-                  {emergencyCopyStem() + QStringLiteral("-*.dat")}, QDir::Files, QDir::Time);
+              .entryInfoList({emergencyCopyStem() + u"-*.dat"_s}, QDir::Files, QDir::Time);
     if (copies.isEmpty())
         return;
     const QFileInfo& newest = copies.first();
@@ -242,17 +241,15 @@ void TDM1::offerEmergencyCopy()
     QByteArray bytes;
     if (!copy.open(QIODevice::ReadOnly)
         || (bytes = copy.readAll(), copy.error() != QFileDevice::NoError)) {
-        m_options.report(QStringLiteral("La copia di emergenza \"%1\" non si puo' leggere: %2")
-                             .arg(QDir::toNativeSeparators(newest.filePath()),
-                                 systemErrorText(copy.errorString())));
+        m_options.report(u"La copia di emergenza \"%1\" non si puo' leggere: %2"_s.arg(
+            QDir::toNativeSeparators(newest.filePath()), systemErrorText(copy.errorString())));
         return;
     }
     const int books = CatalogueTable::rowCountOf(bytes);
-    const QString question
-        = QStringLiteral("Ripristinare la copia di emergenza del %1 con %2?")
-              .arg(ChangeJournal::whenText(
-                       ScadData.regionalSettings(), newest.lastModified().toSecsSinceEpoch()),
-                  books == 1 ? QStringLiteral("1 libro") : QStringLiteral("%1 libri").arg(books));
+    const QString question = u"Ripristinare la copia di emergenza del %1 con %2?"_s.arg(
+        ChangeJournal::whenText(
+            ScadData.regionalSettings(), newest.lastModified().toSecsSinceEpoch()),
+        books == 1 ? u"1 libro"_s : u"%1 libri"_s.arg(books));
     if (!m_options.ask(question))
         return;
     try {
@@ -260,14 +257,14 @@ void TDM1::offerEmergencyCopy()
         if (data.exists()) {
             kept = freeFileName(ProgramDir, QFileInfo(DataFileName).completeBaseName());
             if (!QFile::copy(data.filePath(), kept)) {
-                throw Error(QStringLiteral("Il file dei dati non si e' potuto mettere da parte: la "
-                                           "copia di emergenza non e' stata ripristinata"));
+                throw Error(u"Il file dei dati non si e' potuto mettere da parte: la "
+                            "copia di emergenza non e' stata ripristinata"_s);
             }
         }
         writeFileAtomically(dataFilePath(), bytes);
         if (!kept.isEmpty()) {
-            m_options.inform(QStringLiteral("Il file dei dati di prima e' conservato in \"%1\".")
-                                 .arg(QDir::toNativeSeparators(kept)));
+            m_options.inform(u"Il file dei dati di prima e' conservato in \"%1\"."_s.arg(
+                QDir::toNativeSeparators(kept)));
         }
     } catch (const Error& error) {
         m_options.report(error.message());

@@ -16,6 +16,8 @@
 
 #include <csignal>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QByteArray catalogue = "barcode\ttitolo\tautore\tNumScad\r\n"
@@ -36,28 +38,26 @@ class VirtualScreen
 public:
     bool start()
     {
-        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_s);
+        if (xvfb.isEmpty() || QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
             return false;
         for (int n = 90; n < 110; ++n) {
-            if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) {
-                display = QStringLiteral(":%1").arg(n);
+            if (!QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n))) {
+                display = u":%1"_s.arg(n);
                 break;
             }
         }
-        m_server.start(xvfb,
-            {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                QStringLiteral("tcp")});
+        m_server.start(
+            xvfb, {display, u"-screen"_s, u"0"_s, u"1280x1024x24"_s, u"-nolisten"_s, u"tcp"_s});
         if (!m_server.waitForStarted())
             return false;
         const QDeadlineTimer deadline(10000);
-        while (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X") + display.mid(1))) {
+        while (!QFile::exists(u"/tmp/.X11-unix/X"_s + display.mid(1))) {
             if (deadline.hasExpired())
                 return false;
             QThread::msleep(50);
         }
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        const QString openbox = QStandardPaths::findExecutable(u"openbox"_s);
         if (!openbox.isEmpty()) {
             m_windowManager.setProcessEnvironment(environment());
             m_windowManager.start(openbox, {});
@@ -76,9 +76,9 @@ public:
     QProcessEnvironment environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+        env.insert(u"DISPLAY"_s, display);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.insert(u"LANG"_s, u"C"_s);
         return env;
     }
 
@@ -87,19 +87,18 @@ public:
     {
         QProcess tool;
         tool.setProcessEnvironment(environment());
-        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.start(u"xdotool"_s, arguments);
         tool.waitForFinished(20000);
         return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
     }
     void keys(const QStringList& names) const
     {
-        xdotool(QStringList {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")}
-            + names);
+        xdotool(QStringList {u"key"_s, u"--delay"_s, u"60"_s} + names);
         QThread::msleep(300);
     }
     void type(const QString& text) const
     {
-        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), text});
+        xdotool({u"type"_s, u"--delay"_s, u"30"_s, text});
         QThread::msleep(200);
     }
     // The program's visible windows, once it has count of them (its main
@@ -108,8 +107,8 @@ public:
     {
         const QDeadlineTimer deadline(30000);
         while (!deadline.hasExpired()) {
-            const QString found = xdotool({QStringLiteral("search"),
-                QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+            const QString found
+                = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)});
             if (found.split(u'\n', Qt::SkipEmptyParts).size() >= count) {
                 QThread::msleep(700);
                 return true;
@@ -137,10 +136,10 @@ private:
 
     QString prepareFolder(const QTemporaryDir& dir)
     {
-        QString executable = dir.filePath(u"Tomario"_qs);
-        QFile::copy(QStringLiteral(TOMARIO_EXECUTABLE), executable);
+        QString executable = dir.filePath(u"Tomario"_s);
+        QFile::copy(QString::fromUtf8(TOMARIO_EXECUTABLE), executable);
         QFile::setPermissions(executable, QFile::permissions(executable) | QFileDevice::ExeOwner);
-        TestEnvironment::writeFile(dir.filePath(u"Librdata.dat"_qs), catalogue);
+        TestEnvironment::writeFile(dir.filePath(u"Librdata.dat"_s), catalogue);
         return executable;
     }
 
@@ -157,18 +156,18 @@ private:
     void typeTheSession(QProcess& program)
     {
         QVERIFY(screen.waitForWindows(program.processId(), 1));
-        screen.keys({u"space"_qs}); // "Inserisci" has the focus
+        screen.keys({u"space"_s}); // "Inserisci" has the focus
         QVERIFY(screen.waitForWindows(program.processId(), 2));
         for (const Book& book : typed) {
             screen.type(QString::fromLatin1(book.code));
-            screen.keys({u"Tab"_qs});
+            screen.keys({u"Tab"_s});
             screen.type(QString::fromLatin1(book.title));
-            screen.keys({u"Tab"_qs});
+            screen.keys({u"Tab"_s});
             screen.type(QString::fromLatin1(book.author));
-            screen.keys({u"Tab"_qs, u"Tab"_qs, u"Insert"_qs}); // Insert in "Argomento" confirms
+            screen.keys({u"Tab"_s, u"Tab"_s, u"Insert"_s}); // Insert in "Argomento" confirms
         }
-        screen.keys({u"shift+Tab"_qs, u"space"_qs}); // "Esci"
-        screen.keys({u"shift+Tab"_qs, u"Delete"_qs}); // in the grid
+        screen.keys({u"shift+Tab"_s, u"space"_s}); // "Esci"
+        screen.keys({u"shift+Tab"_s, u"Delete"_s}); // in the grid
         QThread::msleep(500);
     }
 
@@ -194,7 +193,7 @@ private slots:
             QVERIFY(program.waitForFinished(20000));
         }
         const QByteArray uninterrupted
-            = TestEnvironment::readFile(reference.filePath(u"Librdata.dat"_qs));
+            = TestEnvironment::readFile(reference.filePath(u"Librdata.dat"_s));
 
         QTemporaryDir dir;
         const QString executable = prepareFolder(dir);
@@ -206,32 +205,32 @@ private slots:
             QVERIFY(program.waitForFinished(20000));
             QCOMPARE(program.exitStatus(), QProcess::CrashExit);
         }
-        QCOMPARE(TestEnvironment::readFile(dir.filePath(u"Librdata.dat"_qs)), catalogue);
-        QVERIFY(QFile::exists(dir.filePath(u"Librdata.journal"_qs)));
+        QCOMPARE(TestEnvironment::readFile(dir.filePath(u"Librdata.dat"_s)), catalogue);
+        QVERIFY(QFile::exists(dir.filePath(u"Librdata.journal"_s)));
 
         QProcess program;
         startProgram(program, executable);
         // The message of the changes recovered comes before the main window.
         QVERIFY(screen.waitForWindows(program.processId(), 1));
-        QCOMPARE(screen.xdotool({u"getactivewindow"_qs, u"getwindowname"_qs}), u"Tomario"_qs);
+        QCOMPARE(screen.xdotool({u"getactivewindow"_s, u"getwindowname"_s}), u"Tomario"_s);
         const QString geometry
-            = screen.xdotool({u"getactivewindow"_qs, u"getwindowgeometry"_qs, u"--shell"_qs});
-        QVERIFY2(geometry.contains(QRegularExpression(u"WIDTH=[1-7]?[0-9]?[0-9]\\n"_qs)),
+            = screen.xdotool({u"getactivewindow"_s, u"getwindowgeometry"_s, u"--shell"_s});
+        QVERIFY2(geometry.contains(QRegularExpression(u"WIDTH=[1-7]?[0-9]?[0-9]\\n"_s)),
             qPrintable(geometry)); // a box, not the maximised main window
-        screen.keys({u"Return"_qs});
+        screen.keys({u"Return"_s});
         QThread::msleep(1500);
         QVERIFY(screen.waitForWindows(program.processId(), 1));
         ::kill(pid_t(program.processId()), SIGTERM);
         QVERIFY(program.waitForFinished(20000));
         QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
 
-        const QByteArray written = TestEnvironment::readFile(dir.filePath(u"Librdata.dat"_qs));
-        QVERIFY(!QFile::exists(dir.filePath(u"Librdata.journal"_qs)));
+        const QByteArray written = TestEnvironment::readFile(dir.filePath(u"Librdata.dat"_s));
+        QVERIFY(!QFile::exists(dir.filePath(u"Librdata.journal"_s)));
         // The books in title order, the deletion held.
         QStringList titles;
         for (const QByteArray& row : rows(written).mid(1, 4))
             titles << QString::fromLatin1(row.split('\t').value(1));
-        QCOMPARE(titles, (QStringList {u"ALFA"_qs, u"BETA"_qs, u"OMEGA"_qs, u"ZETA"_qs}));
+        QCOMPARE(titles, (QStringList {u"ALFA"_s, u"BETA"_s, u"OMEGA"_s, u"ZETA"_s}));
         // The same file as the uninterrupted session's, but for the moment
         // each new book was typed (its NumScad).
         const QList<QByteArray> expected = rows(uninterrupted);

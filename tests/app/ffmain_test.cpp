@@ -22,6 +22,8 @@
 #include <functional>
 #include <map>
 
+using namespace Qt::Literals::StringLiterals;
+
 using TestEnvironment::onNextModal;
 
 class MainWindowTest : public QObject
@@ -53,7 +55,7 @@ private:
             seen = box->windowTitle() + u'|' + box->text() + u'|'
                 + QString::number(int(box->icon())) + u'|' + box->button(QMessageBox::Yes)->text()
                 + u'|' + box->button(QMessageBox::No)->text() + u'|'
-                + (box->defaultButton() == box->button(QMessageBox::Yes) ? u"yes"_qs : u"no"_qs);
+                + (box->defaultButton() == box->button(QMessageBox::Yes) ? u"yes"_s : u"no"_s);
             QTest::keyClick(box, Qt::Key(key));
         });
         window->BBCancella->click();
@@ -67,7 +69,7 @@ private slots:
     {
         dir = std::make_unique<QTemporaryDir>();
         TDM1::Options options;
-        options.executablePath = dir->filePath(u"Tomario"_qs);
+        options.executablePath = dir->filePath(u"Tomario"_s);
         options.settings = RegionalSettings::italian();
         dm = std::make_unique<TDM1>(options);
         dm->ScadData.open();
@@ -85,11 +87,11 @@ private slots:
 
     void namesCaptionsAndFocus()
     {
-        QCOMPARE(window->objectName(), u"FFMAIN"_qs);
+        QCOMPARE(window->objectName(), u"FFMAIN"_s);
         QCOMPARE(window->windowTitle(), Application::title());
-        QCOMPARE(window->StampaTOTALE1->text(), u"Stampa TOTALE"_qs);
-        QCOMPARE(window->StampaHTMLselezione1->text(), u"Stampa HTML (selezione)"_qs);
-        QCOMPARE(window->PopupMenu1->objectName(), u"PopupMenu1"_qs);
+        QCOMPARE(window->StampaTOTALE1->text(), u"Stampa TOTALE"_s);
+        QCOMPARE(window->StampaHTMLselezione1->text(), u"Stampa HTML (selezione)"_s);
+        QCOMPARE(window->PopupMenu1->objectName(), u"PopupMenu1"_s);
         // Showing the window puts the focus on "Inserisci".
         QTRY_COMPARE(QApplication::focusWidget(), window->BBInserisci);
         // The tab order runs from the grid through the five buttons.
@@ -107,11 +109,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("Inserisci") << u"BBInserisci"_qs << u"Inserisci"_qs << QRect(8, 8, 121, 33);
-        QTest::newRow("Modifica") << u"BBModifica"_qs << u"Modifica"_qs << QRect(8, 40, 121, 33);
-        QTest::newRow("Cancella") << u"BBCancella"_qs << u"Cancella"_qs << QRect(8, 72, 121, 33);
-        QTest::newRow("Stampa") << u"BBStampa"_qs << u"Stampa"_qs << QRect(8, 104, 121, 33);
-        QTest::newRow("Esci") << u"BBEsci"_qs << u"Esci"_qs << QRect(8, 160, 121, 33);
+        QTest::newRow("Inserisci") << u"BBInserisci"_s << u"Inserisci"_s << QRect(8, 8, 121, 33);
+        QTest::newRow("Modifica") << u"BBModifica"_s << u"Modifica"_s << QRect(8, 40, 121, 33);
+        QTest::newRow("Cancella") << u"BBCancella"_s << u"Cancella"_s << QRect(8, 72, 121, 33);
+        QTest::newRow("Stampa") << u"BBStampa"_s << u"Stampa"_s << QRect(8, 104, 121, 33);
+        QTest::newRow("Esci") << u"BBEsci"_s << u"Esci"_s << QRect(8, 160, 121, 33);
     }
 
     void commandButtonsAsDesigned()
@@ -119,9 +121,9 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, caption);
         QFETCH(QRect, geometry);
-        const std::map<QString, QPushButton*> members {{u"BBInserisci"_qs, window->BBInserisci},
-            {u"BBModifica"_qs, window->BBModifica}, {u"BBCancella"_qs, window->BBCancella},
-            {u"BBStampa"_qs, window->BBStampa}, {u"BBEsci"_qs, window->BBEsci}};
+        const std::map<QString, QPushButton*> members {{u"BBInserisci"_s, window->BBInserisci},
+            {u"BBModifica"_s, window->BBModifica}, {u"BBCancella"_s, window->BBCancella},
+            {u"BBStampa"_s, window->BBStampa}, {u"BBEsci"_s, window->BBEsci}};
         QPushButton* button = members.at(name);
         QCOMPARE(button->objectName(), name);
         QCOMPARE(button->text(), caption);
@@ -164,8 +166,8 @@ private slots:
     void notesColumnShowsItsFieldName()
     {
         const GridLayout& layout = window->cxGrid1DBTableView1->layout();
-        QCOMPARE(layout.column(layout.columnOf(Field::Note)).shownCaption(), u"note"_qs);
-        QCOMPARE(layout.column(layout.columnOf(Field::Barcode)).shownCaption(), u"Codice"_qs);
+        QCOMPARE(layout.column(layout.columnOf(Field::Note)).shownCaption(), u"note"_s);
+        QCOMPARE(layout.column(layout.columnOf(Field::Barcode)).shownCaption(), u"Codice"_s);
         QVERIFY(!layout.column(layout.columnOf(Field::RecId)).visible);
         QVERIFY(!layout.column(layout.columnOf(Field::NumScad)).visible);
     }
@@ -175,15 +177,15 @@ private slots:
         addBooks({"A", "B", "C"});
         dm->ScadData.moveTo(1);
         QCOMPARE(answerDeleteQuestion(Qt::Key_N),
-            u"Confirm|Confermi cancellazione nominativo ?|4|&Yes|&No|yes"_qs);
+            u"Confirm|Confermi cancellazione nominativo ?|4|&Yes|&No|yes"_s);
         QCOMPARE(dm->ScadData.recordCount(), 3);
         answerDeleteQuestion(Qt::Key_Escape);
         QCOMPARE(dm->ScadData.recordCount(), 3);
         answerDeleteQuestion(Qt::Key_Y);
         QCOMPARE(dm->ScadData.recordCount(), 2);
-        QCOMPARE(currentTitle(), u"C"_qs); // the following book
+        QCOMPARE(currentTitle(), u"C"_s); // the following book
         answerDeleteQuestion(Qt::Key_Y);
-        QCOMPARE(currentTitle(), u"A"_qs); // the new last book
+        QCOMPARE(currentTitle(), u"A"_s); // the new last book
     }
 
     void deleteKeyInTheGridAsksNothing()
@@ -205,20 +207,20 @@ private slots:
         addBooks({"A", "B", "C"});
         dm->ScadData.moveTo(0);
         dm->ScadData.edit();
-        dm->ScadData.setText(Field::Autore, u"ROSSI"_qs);
+        dm->ScadData.setText(Field::Autore, u"ROSSI"_s);
         dm->ScadData.post();
         dm->ScadData.moveTo(2); // "C", which the pick hides
         BandedGrid& grid = *window->cxGrid1;
         grid.filter().applyPick(window->cxGrid1DBTableView1->layout().columnOf(Field::Autore),
-            {ColumnFilterPick::Kind::Value, u"ROSSI"_qs});
+            {ColumnFilterPick::Kind::Value, u"ROSSI"_s});
         QCOMPARE(window->cxGrid1DBTableView1->dataRowCount(), 1);
-        QCOMPARE(currentTitle(), u"A"_qs);
+        QCOMPARE(currentTitle(), u"A"_s);
         answerDeleteQuestion(Qt::Key_Y);
         QCOMPARE(dm->ScadData.recordCount(), 2);
         QStringList left;
         for (int i = 0; i < dm->ScadData.recordCount(); ++i)
             left << dm->ScadData.displayText(dm->ScadData.rowAt(i), Field::Titolo);
-        QCOMPARE(left, QStringList({u"B"_qs, u"C"_qs}));
+        QCOMPARE(left, QStringList({u"B"_s, u"C"_s}));
     }
 
     void commandsDoNothingWithoutAFocusedBook_data()
@@ -275,7 +277,7 @@ private slots:
         QCOMPARE(std::count_if(
                      windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }),
             1);
-        QVERIFY(!QFile::exists(dir->filePath(u"LibrLst.html"_qs)));
+        QVERIFY(!QFile::exists(dir->filePath(u"LibrLst.html"_s)));
     }
 
     void splitButtonOpensItsMenuOnlyFromTheArrow()
@@ -338,9 +340,9 @@ private slots:
         poll.start(10);
         window->StampaTOTALE1->trigger();
         QVERIFY(!modal); // the main window stays usable meanwhile
-        QCOMPARE(caption, u"STAMPA LIBRI"_qs);
+        QCOMPARE(caption, u"STAMPA LIBRI"_s);
         QCOMPARE(pages, 1);
-        QCOMPARE(currentTitle(), u"C"_qs); // the table's last book
+        QCOMPARE(currentTitle(), u"C"_s); // the table's last book
     }
 
     void esciClosesTheWindow()

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 TEST(FieldInput, CharactersANumberFieldTakes)
 {
     const struct
@@ -36,22 +38,22 @@ TEST(FieldInput, CharactersANumberFieldTakes)
 
 TEST(FieldInput, LetterCaseKeepsTheLength)
 {
-    EXPECT_EQ(FieldInput::toCase(u"Città di Castello 1e5"_qs, LetterCase::Upper),
-        u"CITTÀ DI CASTELLO 1E5"_qs);
-    EXPECT_EQ(FieldInput::toCase(u"1E5 ÀB"_qs, LetterCase::Lower), u"1e5 àb"_qs);
-    EXPECT_EQ(FieldInput::toCase(u"MiXeD"_qs, LetterCase::AsTyped), u"MiXeD"_qs);
+    EXPECT_EQ(FieldInput::toCase(u"Città di Castello 1e5"_s, LetterCase::Upper),
+        u"CITTÀ DI CASTELLO 1E5"_s);
+    EXPECT_EQ(FieldInput::toCase(u"1E5 ÀB"_s, LetterCase::Lower), u"1e5 àb"_s);
+    EXPECT_EQ(FieldInput::toCase(u"MiXeD"_s, LetterCase::AsTyped), u"MiXeD"_s);
     // A letter whose upper case is two letters stays one character.
-    EXPECT_EQ(FieldInput::toCase(u"straße"_qs, LetterCase::Upper).size(), 6);
+    EXPECT_EQ(FieldInput::toCase(u"straße"_s, LetterCase::Upper).size(), 6);
 }
 
 // The upper case of the micro sign is Greek capital Mu, that of y with
 // diaeresis is in the code page, that of sharp s is two letters.
 TEST(FieldInput, LetterCaseStaysInTheCodePage)
 {
-    EXPECT_EQ(FieldInput::toCase(u"\u00b5m \u00df \u00ff \u0192 \u0161"_qs, LetterCase::Upper),
-        u"\u00b5M \u00df \u0178 \u0192 \u0160"_qs);
+    EXPECT_EQ(FieldInput::toCase(u"\u00b5m \u00df \u00ff \u0192 \u0161"_s, LetterCase::Upper),
+        u"\u00b5M \u00df \u0178 \u0192 \u0160"_s);
     EXPECT_EQ(
-        FieldInput::toCase(u"\u0178\u0160\u00c0"_qs, LetterCase::Lower), u"\u00ff\u0161\u00e0"_qs);
+        FieldInput::toCase(u"\u0178\u0160\u00c0"_s, LetterCase::Lower), u"\u00ff\u0161\u00e0"_s);
 }
 
 // What typed or pasted text becomes in an edit, and what the edit refuses.
@@ -118,11 +120,11 @@ TEST(FieldInput, TrimmedDropsSpacesAndControlCharacters)
 
 TEST(FieldInput, DateDisplayFormatQuotesLetters)
 {
-    EXPECT_EQ(FieldInput::dateDisplayFormat(u"dd/MM/yyyy"), u"dd/MM/yyyy"_qs);
-    EXPECT_EQ(FieldInput::dateDisplayFormat(u"M/d/yyyy"), u"M/d/yyyy"_qs);
-    EXPECT_EQ(FieldInput::dateDisplayFormat(u"yyyy. MM. dd."), u"yyyy. MM. dd."_qs);
-    EXPECT_EQ(FieldInput::dateDisplayFormat(u"dd.MM.yyyy г."), u"dd.MM.yyyy' г.'"_qs);
-    EXPECT_EQ(FieldInput::dateDisplayFormat(u"dd'MM'yyyy"), u"dd''''MM''''yyyy"_qs);
+    EXPECT_EQ(FieldInput::dateDisplayFormat(u"dd/MM/yyyy"), u"dd/MM/yyyy"_s);
+    EXPECT_EQ(FieldInput::dateDisplayFormat(u"M/d/yyyy"), u"M/d/yyyy"_s);
+    EXPECT_EQ(FieldInput::dateDisplayFormat(u"yyyy. MM. dd."), u"yyyy. MM. dd."_s);
+    EXPECT_EQ(FieldInput::dateDisplayFormat(u"dd.MM.yyyy г."), u"dd.MM.yyyy' г.'"_s);
+    EXPECT_EQ(FieldInput::dateDisplayFormat(u"dd'MM'yyyy"), u"dd''''MM''''yyyy"_s);
 }
 
 TEST(DateInput, ReadsTheRegionalFormatOrItsDigitsAlone)
@@ -172,7 +174,7 @@ TEST(DateInput, ReadsTheRegionalFormatOrItsDigitsAlone)
         EXPECT_EQ(reading.kind, c.kind);
         EXPECT_EQ(reading.date, c.date);
     }
-    EXPECT_EQ(italian.format(QDate(1998, 3, 1)), u"01/03/1998"_qs);
+    EXPECT_EQ(italian.format(QDate(1998, 3, 1)), u"01/03/1998"_s);
     EXPECT_EQ(italian.format(QDate()), QString());
 }
 
@@ -180,8 +182,8 @@ TEST(DateInput, TakesDigitsSpacesAndSeparators)
 {
     const DateInput italian(RegionalSettings::italian());
     const FieldInput::Accepted accepted = italian.accept(u"1 5/0a3.1-9\u00b998");
-    EXPECT_EQ(accepted.text, u"1 5/031998"_qs);
-    EXPECT_EQ(accepted.refused, u"a.-\u00b9"_qs);
+    EXPECT_EQ(accepted.text, u"1 5/031998"_s);
+    EXPECT_EQ(accepted.refused, u"a.-\u00b9"_s);
 }
 
 TEST(DateInput, StepsThePartAtTheCursor)
@@ -239,7 +241,7 @@ TEST(NotesText, LineBreaksBetweenFieldAndBox)
         EXPECT_EQ(NotesText::toField(NotesText::fromField(c.field)), QString::fromUtf16(c.back));
     }
     // What a text box holds: paragraph and line separators.
-    EXPECT_EQ(NotesText::toField(u"a\u2029b\u2028c"), u"a\r\nb\r\nc"_qs);
+    EXPECT_EQ(NotesText::toField(u"a\u2029b\u2028c"), u"a\r\nb\r\nc"_s);
     EXPECT_EQ(NotesText::fieldLength(u"a\nb\u2029c"), 7);
     EXPECT_EQ(NotesText::fieldLength(NotesText::fromField(u"a\r\nb")), 4);
 }
@@ -263,20 +265,20 @@ TEST_F(FieldDataLinkTest, FollowsTheCurrentAndThePendingRow)
     table.append();
     EXPECT_TRUE(link.editing());
     table.setValue(Field::Prezzo, 12.5);
-    EXPECT_EQ(link.text(), u"12,50"_qs);
-    table.setText(Field::Titolo, u"B"_qs);
+    EXPECT_EQ(link.text(), u"12,50"_s);
+    table.setText(Field::Titolo, u"B"_s);
     table.post();
     EXPECT_FALSE(link.editing());
-    EXPECT_EQ(link.text(), u"12,50"_qs);
+    EXPECT_EQ(link.text(), u"12,50"_s);
 
     table.append();
-    table.setText(Field::Titolo, u"A"_qs);
+    table.setText(Field::Titolo, u"A"_s);
     table.setValue(Field::Prezzo, 3.0);
     table.post();
     table.moveTo(1);
-    EXPECT_EQ(link.text(), u"12,50"_qs);
+    EXPECT_EQ(link.text(), u"12,50"_s);
     table.moveTo(0);
-    EXPECT_EQ(link.text(), u"3,00"_qs);
+    EXPECT_EQ(link.text(), u"3,00"_s);
 }
 
 // The control shows its field anew (dropping its input) when another row
@@ -293,14 +295,14 @@ TEST_F(FieldDataLinkTest, TellsTheControlWhenToShowTheFieldAgain)
     changed.clear();
 
     link.setModified(true);
-    table.setText(Field::Autore, u"X"_qs);
+    table.setText(Field::Autore, u"X"_s);
     EXPECT_EQ(changed.size(), 0);
     EXPECT_TRUE(link.isModified());
 
-    link.setText(u"TITOLO"_qs);
+    link.setText(u"TITOLO"_s);
     EXPECT_EQ(changed.size(), 1);
     EXPECT_FALSE(link.isModified());
-    EXPECT_EQ(link.text(), u"TITOLO"_qs);
+    EXPECT_EQ(link.text(), u"TITOLO"_s);
 
     changed.clear();
     table.cancel();
@@ -316,14 +318,14 @@ TEST_F(FieldDataLinkTest, ATextTheFieldCannotTakeIsRefusedWithItsMessage)
     table.setValue(Field::NPagine, 7);
     pages.setModified(true);
     try {
-        pages.setText(u"12-3"_qs);
+        pages.setText(u"12-3"_s);
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(error.message(), u"'12-3' is not a valid integer value for field 'npagine'"_qs);
+        EXPECT_EQ(error.message(), u"'12-3' is not a valid integer value for field 'npagine'"_s);
     }
     // The input stays for the user to correct.
     EXPECT_TRUE(pages.isModified());
-    EXPECT_EQ(pages.text(), u"7"_qs);
+    EXPECT_EQ(pages.text(), u"7"_s);
     pages.setText(QString());
     EXPECT_TRUE(table.isNull(Field::NPagine));
 }

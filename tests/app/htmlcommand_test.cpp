@@ -18,6 +18,8 @@
 
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 using TestEnvironment::onNextModal;
 
 namespace {
@@ -62,17 +64,17 @@ private slots:
     void initTestCase()
     {
         TestEnvironment::pin();
-        QDesktopServices::setUrlHandler(u"file"_qs, this, "openUrl");
+        QDesktopServices::setUrlHandler(u"file"_s, this, "openUrl");
     }
 
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(u"file"_qs); }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(u"file"_s); }
 
     void init()
     {
         opened.clear();
         dir = std::make_unique<QTemporaryDir>();
         TDM1::Options options;
-        options.executablePath = dir->filePath(u"Tomario"_qs);
+        options.executablePath = dir->filePath(u"Tomario"_s);
         options.settings = RegionalSettings::italian();
         dm = std::make_unique<TDM1>(options);
         dm->DataModuleCreate();
@@ -97,13 +99,13 @@ private slots:
         const QString deep = root + u"/tomario-" + QString(150, u'c') + u"/programma con spazi #1";
         QVERIFY(deep.size() > 128 + 40);
         QTest::newRow("bare name in a long folder")
-            << u"LibrLst.html"_qs << deep + u'/' << deep + u"/LibrLst.html";
+            << u"LibrLst.html"_s << deep + u'/' << deep + u"/LibrLst.html";
         QTest::newRow("folder without a final separator")
-            << u"LibrLst.html"_qs << deep << deep + u"/LibrLst.html";
+            << u"LibrLst.html"_s << deep << deep + u"/LibrLst.html";
         QTest::newRow("absolute name")
             << root + u"/altro/pagina.html" << deep << root + u"/altro/pagina.html";
         QTest::newRow("relative name")
-            << u"sotto/../LibrLst.html"_qs << deep << deep + u"/LibrLst.html";
+            << u"sotto/../LibrLst.html"_s << deep << deep + u"/LibrLst.html";
     }
 
     void shellOpenHandsOverTheWholeFileUrl()

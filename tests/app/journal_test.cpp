@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 using MessageBoxes::whenReady;
 using TestEnvironment::readFile;
 using TestEnvironment::writeFile;
@@ -59,8 +61,8 @@ private:
 
     std::unique_ptr<TomarioProgram> startIn(const QString& folder)
     {
-        auto program = std::make_unique<TomarioProgram>(
-            TomarioProgram::Options {folder + QStringLiteral("/Tomario"),
+        auto program
+            = std::make_unique<TomarioProgram>(TomarioProgram::Options {folder + u"/Tomario"_s,
                 RegionalSettings::italian(), [this](const QString& m) { told << m; }});
         if (!program->start())
             return nullptr;
@@ -154,36 +156,35 @@ private slots:
     void undoRedoAndReplayInAnArrangedGrid()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"Librdata.dat"_qs), catalogue);
+        writeFile(dir.filePath(u"Librdata.dat"_s), catalogue);
         std::unique_ptr<TomarioProgram> program = startIn(dir.path());
         QVERIFY(program);
         CatalogueTable& table = program->DM1()->ScadData;
         arrangeTheGrid(*program);
 
         std::vector<QByteArray> states {table.saveToBytes()};
-        for (const QString& title :
-            {u"SIDDHARTHA"_qs, u"BAUDOLINO"_qs, u"LA COSCIENZA DI ZENO"_qs}) {
+        for (const QString& title : {u"SIDDHARTHA"_s, u"BAUDOLINO"_s, u"LA COSCIENZA DI ZENO"_s}) {
             deleteWithTheKey(*program, title);
-            QCOMPARE(statusLine(*program),
-                QStringLiteral("Cancellato \"%1\". Ctrl+Z lo ripristina.").arg(title));
+            QCOMPARE(
+                statusLine(*program), u"Cancellato \"%1\". Ctrl+Z lo ripristina."_s.arg(title));
             states.push_back(table.saveToBytes());
         }
         QCOMPARE(table.recordCount(), 5);
 
         BandedTableView& view = *program->FFMAIN()->cxGrid1DBTableView1;
-        view.setFocusedRow(shownRowOf(view, u"DER STEPPENWOLF"_qs));
+        view.setFocusedRow(shownRowOf(view, u"DER STEPPENWOLF"_s));
         inDialog(*program, program->FFMAIN()->BBModifica, [](TFMFSCAD* dialog) {
-            type(dialog->ETitolo, u"IL LUPO DELLA STEPPA"_qs);
-            type(dialog->ELingua, u"ITALIANO"_qs);
+            type(dialog->ETitolo, u"IL LUPO DELLA STEPPA"_s);
+            type(dialog->ELingua, u"ITALIANO"_s);
             dialog->BBInserisci->click();
         });
         states.push_back(table.saveToBytes());
         QVERIFY(states.back().contains("\tIL LUPO DELLA STEPPA\t"));
 
         inDialog(*program, program->FFMAIN()->BBInserisci, [](TFMFSCAD* dialog) {
-            type(dialog->ETitolo, u"GOMORRA"_qs);
-            type(dialog->EAutore, u"SAVIANO"_qs);
-            type(dialog->EPrezzo, u"13,00"_qs);
+            type(dialog->ETitolo, u"GOMORRA"_s);
+            type(dialog->EAutore, u"SAVIANO"_s);
+            type(dialog->EPrezzo, u"13,00"_s);
             dialog->BBInserisci->click();
         });
         states.push_back(table.saveToBytes());
@@ -195,36 +196,36 @@ private slots:
             QCOMPARE(table.saveToBytes(), states[std::size_t(5 - undone)]);
         }
         QCOMPARE(statusLine(*program),
-            u"Annullato: cancellazione di \"SIDDHARTHA\". Ctrl+Y per ripetere."_qs);
+            u"Annullato: cancellazione di \"SIDDHARTHA\". Ctrl+Y per ripetere."_s);
         // The book deleted first is back, current, and focused in the grid.
-        QCOMPARE(table.displayText(Field::Titolo), u"SIDDHARTHA"_qs);
+        QCOMPARE(table.displayText(Field::Titolo), u"SIDDHARTHA"_s);
         QCOMPARE(view.row(view.focusedRow()).row, table.currentRow());
         press(*program, Qt::CTRL | Qt::Key_Z);
-        QCOMPARE(statusLine(*program), u"Nessuna modifica da annullare."_qs);
+        QCOMPARE(statusLine(*program), u"Nessuna modifica da annullare."_s);
         QCOMPARE(table.saveToBytes(), states[0]);
 
         press(*program, Qt::CTRL | Qt::Key_Y);
         press(*program, Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
         QCOMPARE(table.saveToBytes(), states[2]);
-        QCOMPARE(statusLine(*program), u"Ripetuto: cancellazione di \"BAUDOLINO\"."_qs);
+        QCOMPARE(statusLine(*program), u"Ripetuto: cancellazione di \"BAUDOLINO\"."_s);
 
         // The crash: what is on disk now is all the next start has.
         QTemporaryDir crashed;
-        for (const QString& name : {u"Librdata.dat"_qs, u"Librdata.journal"_qs})
+        for (const QString& name : {u"Librdata.dat"_s, u"Librdata.journal"_s})
             QVERIFY(QFile::copy(dir.filePath(name), crashed.filePath(name)));
         const QByteArray beforeCrash = table.saveToBytes();
         const int shownBeforeCrash = view.dataRowCount();
         press(*program, Qt::CTRL | Qt::Key_Z);
         const QByteArray afterOneMoreUndo = table.saveToBytes();
         program.reset();
-        QVERIFY(!QFile::exists(dir.filePath(u"Librdata.journal"_qs)));
-        QCOMPARE(readFile(dir.filePath(u"Librdata.dat"_qs)), afterOneMoreUndo);
+        QVERIFY(!QFile::exists(dir.filePath(u"Librdata.journal"_s)));
+        QCOMPARE(readFile(dir.filePath(u"Librdata.dat"_s)), afterOneMoreUndo);
 
         told.clear();
         std::unique_ptr<TomarioProgram> recovered = startIn(crashed.path());
         QVERIFY(recovered);
         QCOMPARE(told.size(), 1);
-        QVERIFY2(told[0].startsWith(u"Recuperate 12 modifiche della sessione interrotta del "_qs),
+        QVERIFY2(told[0].startsWith(u"Recuperate 12 modifiche della sessione interrotta del "_s),
             qPrintable(told[0]));
         QCOMPARE(recovered->DM1()->ScadData.saveToBytes(), beforeCrash);
         arrangeTheGrid(*recovered);
@@ -238,20 +239,20 @@ private slots:
     void controlSSavesNow()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"Librdata.dat"_qs), catalogue);
+        writeFile(dir.filePath(u"Librdata.dat"_s), catalogue);
         std::unique_ptr<TomarioProgram> program = startIn(dir.path());
         QVERIFY(program);
         CatalogueTable& table = program->DM1()->ScadData;
-        deleteWithTheKey(*program, u"SENILITA'"_qs);
-        QVERIFY(QFile::exists(dir.filePath(u"Librdata.journal"_qs)));
+        deleteWithTheKey(*program, u"SENILITA'"_s);
+        QVERIFY(QFile::exists(dir.filePath(u"Librdata.journal"_s)));
 
         press(*program, Qt::CTRL | Qt::Key_S);
-        QCOMPARE(statusLine(*program), u"Catalogo salvato."_qs);
-        QCOMPARE(readFile(dir.filePath(u"Librdata.dat"_qs)), table.saveToBytes());
-        QVERIFY(!QFile::exists(dir.filePath(u"Librdata.journal"_qs)));
+        QCOMPARE(statusLine(*program), u"Catalogo salvato."_s);
+        QCOMPARE(readFile(dir.filePath(u"Librdata.dat"_s)), table.saveToBytes());
+        QVERIFY(!QFile::exists(dir.filePath(u"Librdata.journal"_s)));
         press(*program, Qt::CTRL | Qt::Key_Z);
         QCOMPARE(table.recordCount(), 8);
-        QVERIFY(QFile::exists(dir.filePath(u"Librdata.journal"_qs)));
+        QVERIFY(QFile::exists(dir.filePath(u"Librdata.journal"_s)));
         QVERIFY(told.isEmpty());
     }
 };

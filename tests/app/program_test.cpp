@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using TestEnvironment::readFile;
 using TestEnvironment::writeFile;
 
@@ -33,7 +35,7 @@ public:
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::User)
-            throw Error(QStringLiteral("Stream write error"));
+            throw Error(u"Stream write error"_s);
         return QObject::event(event);
     }
 };
@@ -51,10 +53,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << u"/opt/x/Tomario"_qs << u"Tomario"_qs;
-        QTest::newRow("upper with extension") << u"/opt/x/TOMARIO.EXE"_qs << u"Tomario"_qs;
-        QTest::newRow("two dots") << u"/opt/x/tomario.bin.exe"_qs << u"tomario"_qs;
-        QTest::newRow("mixed") << u"MyCatalog"_qs << u"Mycatalog"_qs;
+        QTest::newRow("plain") << u"/opt/x/Tomario"_s << u"Tomario"_s;
+        QTest::newRow("upper with extension") << u"/opt/x/TOMARIO.EXE"_s << u"Tomario"_s;
+        QTest::newRow("two dots") << u"/opt/x/tomario.bin.exe"_s << u"tomario"_s;
+        QTest::newRow("mixed") << u"MyCatalog"_s << u"Mycatalog"_s;
     }
     void applicationTitle()
     {
@@ -72,7 +74,7 @@ private slots:
         QTRY_VERIFY(seen->shown);
         QCOMPARE(seen->icon, QMessageBox::Critical);
         QCOMPARE(seen->title, Application::title());
-        QCOMPARE(seen->text, u"Stream write error."_qs);
+        QCOMPARE(seen->text, u"Stream write error."_s);
         QCOMPARE(seen->buttons, 1);
     }
 
@@ -83,8 +85,8 @@ private slots:
     {
         QTest::addColumn<bool>("error");
         QTest::addColumn<QString>("text");
-        QTest::newRow("message") << false << u"errore post"_qs;
-        QTest::newRow("error box") << true << u"x"_qs;
+        QTest::newRow("message") << false << u"errore post"_s;
+        QTest::newRow("error box") << true << u"x"_s;
     }
     void messageBoxesAreWideEnoughForTheirCaption()
     {
@@ -113,26 +115,26 @@ private slots:
         font.setBold(true);
         const QFontMetrics metrics(font);
         const int needed = metrics.horizontalAdvance(caption) + 8 * metrics.height();
-        QVERIFY2(width >= needed, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(needed)));
+        QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_s.arg(width).arg(needed)));
     }
 
     void fullRunWritesTheCatalogue()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath(u"Librdata.dat"_qs);
+        const QString file = dir.filePath(u"Librdata.dat"_s);
         writeFile(file, "titolo\nUNO\n");
         QStringList reports;
         {
-            TomarioProgram program({dir.filePath(u"Tomario"_qs), RegionalSettings::italian(),
+            TomarioProgram program({dir.filePath(u"Tomario"_s), RegionalSettings::italian(),
                 [&](const QString& m) { reports << m; }});
             QVERIFY(program.start());
             QCOMPARE(program.DM1()->ScadData.recordCount(), 1);
-            QCOMPARE(program.FFMAIN()->objectName(), u"FFMAIN"_qs);
+            QCOMPARE(program.FFMAIN()->objectName(), u"FFMAIN"_s);
             QCOMPARE(program.FFMAIN()->windowTitle(), Application::title());
             // The entry dialog waits hidden; "Inserisci" opens it.
             TFMFSCAD* entry = program.FMFSCAD();
             QVERIFY(entry);
-            QCOMPARE(entry->objectName(), u"FMFSCAD"_qs);
+            QCOMPARE(entry->objectName(), u"FMFSCAD"_s);
             QVERIFY(!entry->isVisible());
             QWidget* opened = nullptr;
             QTimer::singleShot(0, [&] {
@@ -144,7 +146,7 @@ private slots:
             QVERIFY(!entry->isVisible());
             QCOMPARE(program.DM1()->ScadData.recordCount(), 1);
             // A second copy on the same folder is refused and touches nothing.
-            TomarioProgram second({dir.filePath(u"Tomario"_qs), RegionalSettings::italian(),
+            TomarioProgram second({dir.filePath(u"Tomario"_s), RegionalSettings::italian(),
                 [&](const QString& m) { reports << m; }});
             QVERIFY(!second.start());
             QCOMPARE(reports, QStringList {ProgramLock::refusalMessage()});
@@ -157,18 +159,18 @@ private slots:
     void secondCopyIsRefusedWithoutTouchingTheFile()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath(u"Librdata.dat"_qs);
+        const QString file = dir.filePath(u"Librdata.dat"_s);
         writeFile(file, "titolo\r\nUNO\r\n");
         const QDateTime written = QFileInfo(file).lastModified();
-        QLockFile otherCopy(dir.filePath(u"Tomario.lock"_qs));
+        QLockFile otherCopy(dir.filePath(u"Tomario.lock"_s));
         QVERIFY(otherCopy.tryLock(0));
 
         const auto seen = MessageBoxes::closeNext();
-        TomarioProgram program({dir.filePath(u"Tomario"_qs), RegionalSettings::italian()});
+        TomarioProgram program({dir.filePath(u"Tomario"_s), RegionalSettings::italian()});
         QVERIFY(!program.start());
         program.finish();
         QVERIFY(seen->shown);
-        QCOMPARE(seen->text, u"Il catalogo e' gia' aperto in un'altra copia del programma."_qs);
+        QCOMPARE(seen->text, u"Il catalogo e' gia' aperto in un'altra copia del programma."_s);
         QCOMPARE(readFile(file), QByteArray("titolo\r\nUNO\r\n"));
         QCOMPARE(QFileInfo(file).lastModified(), written);
     }
@@ -177,7 +179,7 @@ private slots:
     void lockOfACrashedCopyIsTakenOver()
     {
         QTemporaryDir dir;
-        const QString lockPath = dir.filePath(u"Tomario.lock"_qs);
+        const QString lockPath = dir.filePath(u"Tomario.lock"_s);
         const pid_t child = fork();
         if (child == 0) {
             QLockFile lock(lockPath);
@@ -190,7 +192,7 @@ private slots:
         QVERIFY(QFile::exists(lockPath));
 
         QStringList reports;
-        TomarioProgram program({dir.filePath(u"Tomario"_qs), RegionalSettings::italian(),
+        TomarioProgram program({dir.filePath(u"Tomario"_s), RegionalSettings::italian(),
             [&](const QString& m) { reports << m; }});
         QVERIFY(program.start());
         QVERIFY(reports.isEmpty());
@@ -200,10 +202,10 @@ private slots:
     static QByteArray lockFileOfThisProcess()
     {
         QTemporaryDir dir;
-        QLockFile lock(dir.filePath(u"other.lock"_qs));
+        QLockFile lock(dir.filePath(u"other.lock"_s));
         if (!lock.tryLock(0))
             return {};
-        return readFile(dir.filePath(u"other.lock"_qs));
+        return readFile(dir.filePath(u"other.lock"_s));
     }
 
     // The lock is the operating system's: whatever a lock file holds, it is
@@ -220,11 +222,11 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QTemporaryDir dir;
-        const QString lockPath = dir.filePath(u"Tomario.lock"_qs);
+        const QString lockPath = dir.filePath(u"Tomario.lock"_s);
         writeFile(lockPath, content);
         QStringList reports;
         {
-            TomarioProgram program({dir.filePath(u"Tomario"_qs), RegionalSettings::italian(),
+            TomarioProgram program({dir.filePath(u"Tomario"_s), RegionalSettings::italian(),
                 [&](const QString& m) { reports << m; }});
             QVERIFY(program.start());
             QVERIFY(reports.isEmpty());
@@ -237,7 +239,7 @@ private slots:
     void lockOfALiveProcessRefusesUntilItDies()
     {
         QTemporaryDir dir;
-        const QByteArray lockPath = QFile::encodeName(dir.filePath(u"Tomario.lock"_qs));
+        const QByteArray lockPath = QFile::encodeName(dir.filePath(u"Tomario.lock"_s));
         int ready[2];
         QCOMPARE(pipe(ready), 0);
         const pid_t holder = fork();
@@ -257,7 +259,7 @@ private slots:
 
         QStringList reports;
         auto tryStart = [&] {
-            TomarioProgram program({dir.filePath(u"Tomario"_qs), RegionalSettings::italian(),
+            TomarioProgram program({dir.filePath(u"Tomario"_s), RegionalSettings::italian(),
                 [&](const QString& m) { reports << m; }});
             return program.start();
         };

@@ -22,6 +22,8 @@
 #include <csignal>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using TestEnvironment::readFile;
 using TestEnvironment::writeFile;
 
@@ -36,34 +38,34 @@ class RealProgram
 {
 public:
     RealProgram()
-        : m_folder(m_dir.filePath(u"program"_qs))
+        : m_folder(m_dir.filePath(u"program"_s))
     {
         QDir().mkpath(m_folder);
-        const QString executable = programFile(u"Tomario"_qs);
-        QFile::copy(QStringLiteral(TOMARIO_EXECUTABLE), executable);
+        const QString executable = programFile(u"Tomario"_s);
+        QFile::copy(QString::fromUtf8(TOMARIO_EXECUTABLE), executable);
         QFile::setPermissions(executable, QFile::permissions(executable) | QFileDevice::ExeOwner);
     }
 
     QString programFile(const QString& name) const { return m_folder + u'/' + name; }
-    QString dataFile() const { return programFile(u"Librdata.dat"_qs); }
+    QString dataFile() const { return programFile(u"Librdata.dat"_s); }
     QString folder() const { return m_folder; }
     // Where the program puts its emergency copies.
-    QString emergencyFolder() const { return m_dir.filePath(u"data/TOMARIO"_qs); }
+    QString emergencyFolder() const { return m_dir.filePath(u"data/TOMARIO"_s); }
 
     void start()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
-        environment.insert(u"LANG"_qs, u"C"_qs);
-        environment.insert(u"XDG_DATA_HOME"_qs, m_dir.filePath(u"data"_qs));
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"LANG"_s, u"C"_s);
+        environment.insert(u"XDG_DATA_HOME"_s, m_dir.filePath(u"data"_s));
         process.setProcessEnvironment(environment);
-        process.start(programFile(u"Tomario"_qs), {});
+        process.start(programFile(u"Tomario"_s), {});
     }
     // The lock file tells that the program has begun its start-up.
     bool waitForLock()
     {
         QDeadlineTimer deadline(20000);
-        while (!QFile::exists(programFile(u"Tomario.lock"_qs))) {
+        while (!QFile::exists(programFile(u"Tomario.lock"_s))) {
             if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
                 return false;
             QThread::msleep(10);
@@ -88,7 +90,7 @@ private:
 // Backups of the data file that the program made beside it.
 QStringList backupsIn(const QString& folder)
 {
-    return QDir(folder).entryList({u"Librdata-*.dat"_qs}, QDir::Files);
+    return QDir(folder).entryList({u"Librdata-*.dat"_s}, QDir::Files);
 }
 
 // An object whose event handler fails, as any handler of the program may.
@@ -137,21 +139,21 @@ private slots:
     {
         QFETCH(int, signal);
         QTemporaryDir dir;
-        const QString executable = dir.filePath(u"Tomario"_qs);
-        QVERIFY(QFile::copy(QStringLiteral(TOMARIO_EXECUTABLE), executable));
+        const QString executable = dir.filePath(u"Tomario"_s);
+        QVERIFY(QFile::copy(QString::fromUtf8(TOMARIO_EXECUTABLE), executable));
         QFile::setPermissions(executable, QFile::permissions(executable) | QFileDevice::ExeOwner);
-        const QString data = dir.filePath(u"Librdata.dat"_qs);
+        const QString data = dir.filePath(u"Librdata.dat"_s);
         TestEnvironment::writeFile(data, "titolo\nUNO\nDUE\n");
 
         QProcess program;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
-        environment.insert(u"LANG"_qs, u"C"_qs);
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"LANG"_s, u"C"_s);
         program.setProcessEnvironment(environment);
         program.start(executable, {});
         QVERIFY(program.waitForStarted());
         // The lock file tells that the catalogue is loaded and the window up.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(u"Tomario.lock"_qs)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(u"Tomario.lock"_s)), 20000);
         QThread::msleep(300);
         ::kill(pid_t(program.processId()), signal);
         QVERIFY(program.waitForFinished(20000));
@@ -161,7 +163,7 @@ private slots:
         const QByteArray written = TestEnvironment::readFile(data);
         QVERIFY2(written.startsWith("barcode\ttitolo\t"), written.constData());
         QCOMPARE(written.count("\r\n"), 3);
-        QVERIFY(!QFile::exists(dir.filePath(u"Tomario.lock"_qs)));
+        QVERIFY(!QFile::exists(dir.filePath(u"Tomario.lock"_s)));
     }
 
     // A large catalogue; the first signal ends the program, the ones that
@@ -207,7 +209,7 @@ private slots:
         QCOMPARE(written.count("\r\n"), books + 1);
         QVERIFY(written.endsWith("\r\n"));
         QCOMPARE(QDir(program.folder()).entryList(QDir::Files),
-            QStringList({u"Librdata.dat"_qs, u"Tomario"_qs}));
+            QStringList({u"Librdata.dat"_s, u"Tomario"_s}));
     }
 
     // The load failed: a signal while its error box is up answers the box;
@@ -263,18 +265,18 @@ private slots:
     void signalAnswersAnOpenBox_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("error box") << u"error"_qs;
-        QTest::newRow("plain message") << u"message"_qs;
-        QTest::newRow("question") << u"question"_qs;
+        QTest::newRow("error box") << u"error"_s;
+        QTest::newRow("plain message") << u"message"_s;
+        QTest::newRow("question") << u"question"_s;
     }
     void signalAnswersAnOpenBox()
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
-        const QString file = dir.filePath(u"Librdata.dat"_qs);
+        const QString file = dir.filePath(u"Librdata.dat"_s);
         writeFile(file, header + "A\tUNO\r\n");
         QStringList reports;
-        TomarioProgram program({dir.filePath(u"Tomario"_qs), RegionalSettings::italian(),
+        TomarioProgram program({dir.filePath(u"Tomario"_s), RegionalSettings::italian(),
             [&](const QString& m) { reports << m; }});
         QVERIFY(program.start());
         program.FFMAIN()->show();
@@ -304,7 +306,7 @@ private slots:
             QTRY_VERIFY(boxOpened);
             QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
         } else if (kind == u"message") {
-            Application::showMessage(u"Riga non disponibile !"_qs);
+            Application::showMessage(u"Riga non disponibile !"_s);
         } else {
             program.FFMAIN()->BBCancella->click();
             // Esc means No: the book stays.
@@ -325,10 +327,10 @@ private slots:
     void signalAnswersTheShutdownErrorBox()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"Librdata.dat"_qs), header + "A\tSALVAMI\r\n");
+        writeFile(dir.filePath(u"Librdata.dat"_s), header + "A\tSALVAMI\r\n");
         QStringList reports;
         TomarioProgram program(
-            {dir.filePath(u"Tomario"_qs), RegionalSettings::italian(), [&](const QString& m) {
+            {dir.filePath(u"Tomario"_s), RegionalSettings::italian(), [&](const QString& m) {
                  reports << m;
                  Application::showErrorBox(m);
              }});
@@ -357,7 +359,7 @@ private slots:
         QVERIFY(boxOpened);
         QVERIFY(!stuck);
         QCOMPARE(reports.size(), 2);
-        QVERIFY(reports[0].startsWith(u"Cannot create file"_qs));
+        QVERIFY(reports[0].startsWith(u"Cannot create file"_s));
         const qsizetype quote = reports[1].indexOf(u'"');
         QVERIFY2(quote > 0, qPrintable(reports[1]));
         const QString copy = reports[1].mid(quote + 1).chopped(1);
@@ -370,10 +372,10 @@ private slots:
     void signalDuringStartUpEndsBeforeTheWindowShows()
     {
         QTemporaryDir dir;
-        writeFile(dir.filePath(u"Librdata.dat"_qs), header + "A\tSALVAMI\r\n");
+        writeFile(dir.filePath(u"Librdata.dat"_s), header + "A\tSALVAMI\r\n");
         QStringList reports;
         TomarioProgram program(
-            {dir.filePath(u"Tomario"_qs), RegionalSettings::italian(), [&](const QString& m) {
+            {dir.filePath(u"Tomario"_s), RegionalSettings::italian(), [&](const QString& m) {
                  reports << m;
                  Application::showErrorBox(m);
              }});
@@ -411,7 +413,7 @@ private slots:
     void signalAnswersTheStartUpBox()
     {
         QTemporaryDir dir;
-        const QString file = dir.filePath(u"Librdata.dat"_qs);
+        const QString file = dir.filePath(u"Librdata.dat"_s);
         writeFile(file, header + "A\tUNO\t\t\t\t31/02/2001\r\n");
         bool boxOpened = false;
         TestEnvironment::onNextModal([&](QWidget* modal) {
@@ -431,13 +433,13 @@ private slots:
         });
         guard.start();
 
-        TomarioProgram program({dir.filePath(u"Tomario"_qs), RegionalSettings::italian()});
+        TomarioProgram program({dir.filePath(u"Tomario"_s), RegionalSettings::italian()});
         QVERIFY(program.start());
         QVERIFY(boxOpened);
         QCOMPARE(program.run(), 0);
         QVERIFY(!stuck);
         QVERIFY(readFile(file).startsWith(header));
-        QCOMPARE(QDir(dir.path()).entryList({u"Librdata-*.dat"_qs}).size(), 1);
+        QCOMPARE(QDir(dir.path()).entryList({u"Librdata-*.dat"_s}).size(), 1);
     }
 };
 

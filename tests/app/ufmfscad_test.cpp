@@ -25,6 +25,8 @@
 #include <optional>
 #include <span>
 
+using namespace Qt::Literals::StringLiterals;
+
 using State = CatalogueTable::State;
 
 namespace {
@@ -237,7 +239,7 @@ private slots:
     {
         dir = std::make_unique<QTemporaryDir>();
         TDM1::Options options;
-        options.executablePath = dir->filePath(u"Tomario"_qs);
+        options.executablePath = dir->filePath(u"Tomario"_s);
         options.settings = RegionalSettings::italian();
         dm = std::make_unique<TDM1>(options);
         dm->ScadData.open();
@@ -260,8 +262,8 @@ private slots:
 
     void controlsNamesPlacesAndLooks()
     {
-        QCOMPARE(dialog->objectName(), u"FMFSCAD"_qs);
-        QCOMPARE(dialog->windowTitle(), u"INSERIMENTO/MODIFICA LIBRO"_qs);
+        QCOMPARE(dialog->objectName(), u"FMFSCAD"_s);
+        QCOMPARE(dialog->windowTitle(), u"INSERIMENTO/MODIFICA LIBRO"_s);
         QCOMPARE(dialog->size(), QSize(667, 420));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->DataSource1->dataSet(), &table());
@@ -271,10 +273,10 @@ private slots:
         QStringList items;
         for (int i = 0; i < dialog->CBFormato->count(); ++i)
             items << dialog->CBFormato->itemText(i);
-        QCOMPARE(items, (QStringList {u"CARTACEO"_qs, u"E-BOOK"_qs, u"CD"_qs, u"CASSETTA"_qs}));
+        QCOMPARE(items, (QStringList {u"CARTACEO"_s, u"E-BOOK"_s, u"CD"_s, u"CASSETTA"_s}));
         QVERIFY(dialog->EDPubblica->calendarPopup());
-        QCOMPARE(dialog->EDPubblica->displayFormat(), u"dd/MM/yyyy"_qs);
-        QCOMPARE(dialog->EDPubblica->calendar()->todayButton()->text(), u"Today"_qs);
+        QCOMPARE(dialog->EDPubblica->displayFormat(), u"dd/MM/yyyy"_s);
+        QCOMPARE(dialog->EDPubblica->calendar()->todayButton()->text(), u"Today"_s);
         QCOMPARE(dialog->MENote->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
         // Shown, the panel fills the dialog and the tab order runs down the
@@ -317,7 +319,7 @@ private slots:
 
         if (auto* button = qobject_cast<QPushButton*>(control)) {
             QCOMPARE(button->text(), QString::fromLatin1(designed.caption));
-            QCOMPARE(button->font().family(), u"Tahoma"_qs);
+            QCOMPARE(button->font().family(), u"Tahoma"_s);
             QCOMPARE(button->font().pointSize(), 11);
             QCOMPARE(button->palette().color(QPalette::ButtonText), designed.text);
             QVERIFY(!button->isDefault());
@@ -325,7 +327,7 @@ private slots:
         }
         if (!designed.label)
             return;
-        QCOMPARE(control->font().family(), u"HE_TERMINAL"_qs);
+        QCOMPARE(control->font().family(), u"HE_TERMINAL"_s);
         QCOMPARE(control->font().pointSize(), 9);
         QCOMPARE(control->palette().color(QPalette::Text), designed.text);
         const auto* data = dynamic_cast<const DataControl*>(control);
@@ -344,7 +346,7 @@ private slots:
         QCOMPARE(label->text(), QString::fromLatin1(designed.caption));
         QCOMPARE(label->pos(), designed.labelAt);
         QCOMPARE(label->parentWidget(), dialog->Panel1);
-        QCOMPARE(label->font().family(), u"HE_TERMINAL"_qs);
+        QCOMPARE(label->font().family(), u"HE_TERMINAL"_s);
         QCOMPARE(label->font().pointSize(), 9);
         QCOMPARE(label->palette().color(QPalette::WindowText), QColor(0, 128, 0));
         QCOMPARE(label->palette().color(QPalette::Window), QColor(244, 243, 234));
@@ -370,12 +372,11 @@ private slots:
                     QCOMPARE(dialog->ETitolo->text(), QString());
                     QVERIFY(hasFocus(dialog->EBarcode));
                 }
-                type(dialog->ETitolo, u"QUARTO"_qs);
+                type(dialog->ETitolo, u"QUARTO"_s);
                 QTest::mouseClick(dialog->BBEsci, Qt::LeftButton);
             });
         QCOMPARE(titles(),
-            (QStringList {
-                u"ALFA"_qs, u"BETA"_qs, u"DELTA"_qs, u"GAMMA"_qs, u"OMEGA"_qs, u"ZETA"_qs}));
+            (QStringList {u"ALFA"_s, u"BETA"_s, u"DELTA"_s, u"GAMMA"_s, u"OMEGA"_s, u"ZETA"_s}));
         QCOMPARE(table().state(), State::Browse);
         QCOMPARE(table().currentRow(), gamma);
         QCOMPARE(gridRow(), gamma);
@@ -386,33 +387,33 @@ private slots:
     {
         runDialog([this] { window->BBInserisciClick(); },
             [this] {
-                type(dialog->ETitolo, u"UNICO"_qs);
+                type(dialog->ETitolo, u"UNICO"_s);
                 dialog->BBInserisci->click();
                 dialog->BBEsci->click();
             });
-        QCOMPARE(titles(), QStringList {u"UNICO"_qs});
-        QCOMPARE(currentTitle(), u"UNICO"_qs);
+        QCOMPARE(titles(), QStringList {u"UNICO"_s});
+        QCOMPARE(currentTitle(), u"UNICO"_s);
     }
 
     void blankTitleIsRequired()
     {
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"   "_qs);
+        type(dialog->ETitolo, u"   "_s);
         const auto seen = MessageBoxes::closeNext();
         dialog->BBInserisci->click();
         QVERIFY(seen->shown);
-        QCOMPARE(seen->text, u"Titolo richiesto !"_qs);
+        QCOMPARE(seen->text, u"Titolo richiesto !"_s);
         QCOMPARE(seen->icon, QMessageBox::NoIcon);
         QCOMPARE(seen->title, Application::title());
         QCOMPARE(seen->buttons, 1);
         QCOMPARE(dialog->focusWidget(), dialog->ETitolo);
-        QCOMPARE(dialog->ValidationMessage, u"Titolo richiesto !"_qs);
+        QCOMPARE(dialog->ValidationMessage, u"Titolo richiesto !"_s);
         QCOMPARE(dialog->ValidationControl, dialog->ETitolo);
         QCOMPARE(table().state(), State::Insert);
         QCOMPARE(table().recordCount(), 0);
         QCOMPARE(table().displayText(Field::Titolo), QString());
         // A title confirms; the check is reset for the next book.
-        type(dialog->ETitolo, u"  X "_qs);
+        type(dialog->ETitolo, u"  X "_s);
         dialog->BBInserisci->click();
         QCOMPARE(table().recordCount(), 1);
         QCOMPARE(dialog->ValidationMessage, QString());
@@ -427,22 +428,20 @@ private slots:
         // key never changes the next book's text (Shift+Insert pastes nothing).
         QTest::addColumn<QString>("shown");
         const int none = Qt::NoModifier;
-        QTest::newRow("argomento") << u"EArgomento"_qs << none << true << u""_qs;
-        QTest::newRow("collana shift")
-            << u"ECollana"_qs << int(Qt::ShiftModifier) << true << u""_qs;
-        QTest::newRow("pagine ctrl")
-            << u"ENPagine"_qs << int(Qt::ControlModifier) << true << u"0"_qs;
-        QTest::newRow("lingua alt") << u"ELingua"_qs << int(Qt::AltModifier) << true << u""_qs;
-        QTest::newRow("prezzo") << u"EPrezzo"_qs << none << true << u"0,00"_qs;
+        QTest::newRow("argomento") << u"EArgomento"_s << none << true << u""_s;
+        QTest::newRow("collana shift") << u"ECollana"_s << int(Qt::ShiftModifier) << true << u""_s;
+        QTest::newRow("pagine ctrl") << u"ENPagine"_s << int(Qt::ControlModifier) << true << u"0"_s;
+        QTest::newRow("lingua alt") << u"ELingua"_s << int(Qt::AltModifier) << true << u""_s;
+        QTest::newRow("prezzo") << u"EPrezzo"_s << none << true << u"0,00"_s;
         QTest::newRow("costo ctrl shift")
-            << u"ECosto"_qs << int(Qt::ControlModifier | Qt::ShiftModifier) << true << u"0,00"_qs;
-        QTest::newRow("codice") << u"EBarcode"_qs << none << false << u""_qs;
-        QTest::newRow("titolo") << u"ETitolo"_qs << none << false << u"LIBRO"_qs;
-        QTest::newRow("autore") << u"EAutore"_qs << none << false << u""_qs;
-        QTest::newRow("casa editrice") << u"ECasaEdi"_qs << none << false << u""_qs;
-        QTest::newRow("data") << u"EDPubblica"_qs << none << false << QString();
-        QTest::newRow("formato") << u"CBFormato"_qs << none << false << QString();
-        QTest::newRow("note") << u"MENote"_qs << none << false << QString();
+            << u"ECosto"_s << int(Qt::ControlModifier | Qt::ShiftModifier) << true << u"0,00"_s;
+        QTest::newRow("codice") << u"EBarcode"_s << none << false << u""_s;
+        QTest::newRow("titolo") << u"ETitolo"_s << none << false << u"LIBRO"_s;
+        QTest::newRow("autore") << u"EAutore"_s << none << false << u""_s;
+        QTest::newRow("casa editrice") << u"ECasaEdi"_s << none << false << u""_s;
+        QTest::newRow("data") << u"EDPubblica"_s << none << false << QString();
+        QTest::newRow("formato") << u"CBFormato"_s << none << false << QString();
+        QTest::newRow("note") << u"MENote"_s << none << false << QString();
     }
     void insertKeyConfirms()
     {
@@ -450,9 +449,9 @@ private slots:
         QFETCH(int, modifiers);
         QFETCH(bool, confirms);
         QFETCH(QString, shown);
-        QApplication::clipboard()->setText(u"incollato"_qs);
+        QApplication::clipboard()->setText(u"incollato"_s);
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"LIBRO"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
         leave(dialog->ETitolo);
         auto* control = dialog->findChild<QWidget*>(edit);
         QVERIFY(control);
@@ -460,7 +459,7 @@ private slots:
         QTest::keyClick(control, Qt::Key_Insert, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(table().recordCount(), confirms ? 1 : 0);
         QCOMPARE(table().state(), State::Insert);
-        QCOMPARE(dialog->ETitolo->text(), confirms ? QString() : u"LIBRO"_qs);
+        QCOMPARE(dialog->ETitolo->text(), confirms ? QString() : u"LIBRO"_s);
         if (auto* lineEdit = qobject_cast<DBEdit*>(control))
             QCOMPARE(lineEdit->text(), shown);
     }
@@ -470,12 +469,12 @@ private slots:
     void priceTypedAndConfirmedWithInsert()
     {
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"LIBRO"_qs);
-        type(dialog->EPrezzo, u"12,5"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
+        type(dialog->EPrezzo, u"12,5"_s);
         QTest::keyClick(dialog->EPrezzo, Qt::Key_Insert);
         QCOMPARE(table().recordCount(), 1);
         QCOMPARE(table().value(table().rowAt(0), Field::Prezzo), FieldValue(12.5));
-        QCOMPARE(dialog->EPrezzo->text(), u"0,00"_qs);
+        QCOMPARE(dialog->EPrezzo->text(), u"0,00"_s);
         QVERIFY(hasFocus(dialog->EBarcode));
     }
 
@@ -487,13 +486,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("argomento")
-            << u"EArgomento"_qs << u"x"_qs << int(Field::Argomento) << u""_qs;
-        QTest::newRow("collana") << u"ECollana"_qs << u"x"_qs << int(Field::Collana) << u""_qs;
-        QTest::newRow("pagine") << u"ENPagine"_qs << u"5"_qs << int(Field::NPagine) << u"0"_qs;
-        QTest::newRow("lingua") << u"ELingua"_qs << u"x"_qs << int(Field::Lingua) << u""_qs;
-        QTest::newRow("prezzo") << u"EPrezzo"_qs << u"5"_qs << int(Field::Prezzo) << u"0,00"_qs;
-        QTest::newRow("costo") << u"ECosto"_qs << u"5"_qs << int(Field::Costo) << u"0,00"_qs;
+        QTest::newRow("argomento") << u"EArgomento"_s << u"x"_s << int(Field::Argomento) << u""_s;
+        QTest::newRow("collana") << u"ECollana"_s << u"x"_s << int(Field::Collana) << u""_s;
+        QTest::newRow("pagine") << u"ENPagine"_s << u"5"_s << int(Field::NPagine) << u"0"_s;
+        QTest::newRow("lingua") << u"ELingua"_s << u"x"_s << int(Field::Lingua) << u""_s;
+        QTest::newRow("prezzo") << u"EPrezzo"_s << u"5"_s << int(Field::Prezzo) << u"0,00"_s;
+        QTest::newRow("costo") << u"ECosto"_s << u"5"_s << int(Field::Costo) << u"0,00"_s;
     }
     void insertKeyLeavesTheNextBookAlone()
     {
@@ -502,10 +500,10 @@ private slots:
         QFETCH(int, field);
         QFETCH(QString, shown);
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"LIBRO"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
         auto* control = dialog->findChild<DBEdit*>(edit);
         type(control, typed);
-        QApplication::clipboard()->setText(u"777"_qs);
+        QApplication::clipboard()->setText(u"777"_s);
         QTest::keyClick(control, Qt::Key_Insert, Qt::ShiftModifier);
         QCOMPARE(table().recordCount(), 1);
         QCOMPARE(table().state(), State::Insert);
@@ -520,15 +518,14 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("refused");
-        QTest::newRow("letter in price") << u"EPrezzo"_qs << u"1a2"_qs << u"12"_qs << u"a"_qs;
-        QTest::newRow("point in price") << u"EPrezzo"_qs << u"1.5"_qs << u"15"_qs << u"."_qs;
+        QTest::newRow("letter in price") << u"EPrezzo"_s << u"1a2"_s << u"12"_s << u"a"_s;
+        QTest::newRow("point in price") << u"EPrezzo"_s << u"1.5"_s << u"15"_s << u"."_s;
         QTest::newRow("exponent in price")
-            << u"EPrezzo"_qs << u"-1,5e3+"_qs << u"-1,5E3+"_qs << QString();
-        QTest::newRow("exponent in cost") << u"ECosto"_qs << u"2E-1"_qs << u"2e-1"_qs << QString();
-        QTest::newRow("letters in cost") << u"ECosto"_qs << u"x1 d"_qs << u"1"_qs << u"x d"_qs;
-        QTest::newRow("pages") << u"ENPagine"_qs << u"+12-x,3e"_qs << u"+12-3"_qs << u"x,e"_qs;
-        QTest::newRow("title takes all")
-            << u"ETitolo"_qs << u"a,.e-x"_qs << u"A,.E-X"_qs << QString();
+            << u"EPrezzo"_s << u"-1,5e3+"_s << u"-1,5E3+"_s << QString();
+        QTest::newRow("exponent in cost") << u"ECosto"_s << u"2E-1"_s << u"2e-1"_s << QString();
+        QTest::newRow("letters in cost") << u"ECosto"_s << u"x1 d"_s << u"1"_s << u"x d"_s;
+        QTest::newRow("pages") << u"ENPagine"_s << u"+12-x,3e"_s << u"+12-3"_s << u"x,e"_s;
+        QTest::newRow("title takes all") << u"ETitolo"_s << u"a,.e-x"_s << u"A,.E-X"_s << QString();
     }
     void refusedKeysBeep()
     {
@@ -560,22 +557,22 @@ private slots:
         QTest::addColumn<QString>("refused");
         // What the book gets.
         QTest::addColumn<QString>("stored");
-        const QString letters = u"ur      rizzoli"_qs;
+        const QString letters = u"ur      rizzoli"_s;
         QTest::newRow("cost pasted")
-            << u"ECosto"_qs << false << false << letters << u"0,00"_qs << letters << u"0,00"_qs;
+            << u"ECosto"_s << false << false << letters << u"0,00"_s << letters << u"0,00"_s;
         QTest::newRow("cost pasted over")
-            << u"ECosto"_qs << false << true << letters << u"0,00"_qs << letters << u"0,00"_qs;
+            << u"ECosto"_s << false << true << letters << u"0,00"_s << letters << u"0,00"_s;
         QTest::newRow("cost dropped")
-            << u"ECosto"_qs << true << false << letters << u"0,00"_qs << letters << u"0,00"_qs;
+            << u"ECosto"_s << true << false << letters << u"0,00"_s << letters << u"0,00"_s;
         QTest::newRow("cost pasted amount")
-            << u"ECosto"_qs << false << true << u"7,5"_qs << u"7,5"_qs << QString() << u"7,50"_qs;
-        QTest::newRow("price pasted") << u"EPrezzo"_qs << false << true << u"\u20ac 12,50"_qs
-                                      << u"12,50"_qs << u"\u20ac "_qs << u"12,50"_qs;
+            << u"ECosto"_s << false << true << u"7,5"_s << u"7,5"_s << QString() << u"7,50"_s;
+        QTest::newRow("price pasted") << u"EPrezzo"_s << false << true << u"\u20ac 12,50"_s
+                                      << u"12,50"_s << u"\u20ac "_s << u"12,50"_s;
         // A drop goes where the text is dropped, after the 0 here.
-        QTest::newRow("pages dropped") << u"ENPagine"_qs << true << false << u"300 pagine"_qs
-                                       << u"0300"_qs << u" pagine"_qs << u"300"_qs;
-        QTest::newRow("pages pasted") << u"ENPagine"_qs << false << true << u"1.000"_qs
-                                      << u"1000"_qs << u"."_qs << u"1000"_qs;
+        QTest::newRow("pages dropped") << u"ENPagine"_s << true << false << u"300 pagine"_s
+                                       << u"0300"_s << u" pagine"_s << u"300"_s;
+        QTest::newRow("pages pasted")
+            << u"ENPagine"_s << false << true << u"1.000"_s << u"1000"_s << u"."_s << u"1000"_s;
     }
     void pastedOrDroppedIntoANumber()
     {
@@ -604,7 +601,7 @@ private slots:
             refusedKeys += call.at(0).value<QChar>();
         QCOMPARE(refusedKeys, refused);
         // What the edit shows is what the book gets.
-        type(dialog->ETitolo, u"LIBRO"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
         dialog->BBInserisci->click();
         QCOMPARE(table().recordCount(), 1);
         QCOMPARE(table().displayText(table().rowAt(0), control->dataLink()->field()), stored);
@@ -615,53 +612,53 @@ private slots:
     void confirmStoresEveryBoxAndShowsTheNextDefaults()
     {
         show(TFMFSCAD::emInsert);
-        type(dialog->EBarcode, u"978-88"_qs);
-        type(dialog->ETitolo, u"il nome della rosa"_qs);
-        type(dialog->EAutore, u"eco"_qs);
-        type(dialog->ECasaEdi, u"bompiani"_qs);
-        type(dialog->EArgomento, u"romanzo"_qs);
+        type(dialog->EBarcode, u"978-88"_s);
+        type(dialog->ETitolo, u"il nome della rosa"_s);
+        type(dialog->EAutore, u"eco"_s);
+        type(dialog->ECasaEdi, u"bompiani"_s);
+        type(dialog->EArgomento, u"romanzo"_s);
         dialog->EDPubblica->setFocus();
         dialog->EDPubblica->setDate(QDate(1980, 9, 30));
-        type(dialog->ECollana, u"tascabili"_qs);
-        type(dialog->ENPagine, u"503"_qs);
-        type(dialog->ELingua, u"italiano"_qs);
+        type(dialog->ECollana, u"tascabili"_s);
+        type(dialog->ENPagine, u"503"_s);
+        type(dialog->ELingua, u"italiano"_s);
         dialog->CBFormato->setFocus();
         dialog->CBFormato->setCurrentIndex(1);
-        type(dialog->EPrezzo, u"9,9"_qs);
-        type(dialog->ECosto, u"4,5"_qs);
-        QApplication::clipboard()->setText(u"prima riga\r\nseconda riga"_qs);
+        type(dialog->EPrezzo, u"9,9"_s);
+        type(dialog->ECosto, u"4,5"_s);
+        QApplication::clipboard()->setText(u"prima riga\r\nseconda riga"_s);
         dialog->MENote->setFocus();
         QTest::keyClick(dialog->MENote, Qt::Key_V, Qt::ControlModifier);
         QTest::keyClick(dialog->MENote, Qt::Key_Return); // no new line
-        QTest::keyClicks(dialog->MENote, u"!"_qs);
+        QTest::keyClicks(dialog->MENote, u"!"_s);
         QTest::mouseClick(dialog->BBInserisci, Qt::LeftButton);
 
         QCOMPARE(table().recordCount(), 1);
         const BookRecord book = table().record(table().rowAt(0));
-        auto text = [](const std::optional<QString>& value) { return value.value_or(u"-"_qs); };
-        QCOMPARE(text(book.barcode), u"978-88"_qs);
-        QCOMPARE(text(book.titolo), u"IL NOME DELLA ROSA"_qs);
-        QCOMPARE(text(book.autore), u"ECO"_qs);
-        QCOMPARE(text(book.casaedi), u"BOMPIANI"_qs);
-        QCOMPARE(text(book.argomento), u"ROMANZO"_qs);
+        auto text = [](const std::optional<QString>& value) { return value.value_or(u"-"_s); };
+        QCOMPARE(text(book.barcode), u"978-88"_s);
+        QCOMPARE(text(book.titolo), u"IL NOME DELLA ROSA"_s);
+        QCOMPARE(text(book.autore), u"ECO"_s);
+        QCOMPARE(text(book.casaedi), u"BOMPIANI"_s);
+        QCOMPARE(text(book.argomento), u"ROMANZO"_s);
         QCOMPARE(book.annopubblicazione.value_or(QDate()), QDate(1980, 9, 30));
-        QCOMPARE(text(book.collana), u"TASCABILI"_qs);
+        QCOMPARE(text(book.collana), u"TASCABILI"_s);
         QCOMPARE(book.npagine.value_or(-1), 503);
-        QCOMPARE(text(book.lingua), u"ITALIANO"_qs);
-        QCOMPARE(text(book.formato), u"E-BOOK"_qs);
+        QCOMPARE(text(book.lingua), u"ITALIANO"_s);
+        QCOMPARE(text(book.formato), u"E-BOOK"_s);
         QCOMPARE(book.prezzo.value_or(-1), 9.9);
         QCOMPARE(book.costo.value_or(-1), 4.5);
-        QCOMPARE(text(book.note), u"prima riga\r\nseconda riga!"_qs);
+        QCOMPARE(text(book.note), u"prima riga\r\nseconda riga!"_s);
         QCOMPARE(text(book.NumScad).size(), 12);
 
         QCOMPARE(table().state(), State::Insert);
         for (DBEdit* edit : {dialog->EBarcode, dialog->ETitolo, dialog->EAutore, dialog->ECasaEdi,
                  dialog->EArgomento, dialog->ECollana, dialog->ELingua})
             QVERIFY2(edit->text().isEmpty(), qPrintable(edit->objectName()));
-        QCOMPARE(dialog->EDPubblica->text(), u"01/01/1900"_qs);
-        QCOMPARE(dialog->ENPagine->text(), u"0"_qs);
-        QCOMPARE(dialog->EPrezzo->text(), u"0,00"_qs);
-        QCOMPARE(dialog->ECosto->text(), u"0,00"_qs);
+        QCOMPARE(dialog->EDPubblica->text(), u"01/01/1900"_s);
+        QCOMPARE(dialog->ENPagine->text(), u"0"_s);
+        QCOMPARE(dialog->EPrezzo->text(), u"0,00"_s);
+        QCOMPARE(dialog->ECosto->text(), u"0,00"_s);
         QCOMPARE(dialog->CBFormato->currentText(), QString());
         QCOMPARE(dialog->MENote->toPlainText(), QString());
         QVERIFY(hasFocus(dialog->EBarcode));
@@ -673,27 +670,27 @@ private slots:
         table().moveTo(1);
         table().edit();
         table().setValue(Field::Prezzo, 7.0);
-        table().setText(Field::Note, u"uno\r\ndue"_qs);
+        table().setText(Field::Note, u"uno\r\ndue"_s);
         table().post();
         const BookRecord before = table().record();
         runDialog([this] { window->BBModifica->click(); },
             [this] {
                 QCOMPARE(table().state(), State::Edit);
-                QCOMPARE(dialog->ETitolo->text(), u"BETA"_qs);
-                QCOMPARE(dialog->EPrezzo->text(), u"7,00"_qs);
-                QCOMPARE(dialog->MENote->toPlainText(), u"uno\ndue"_qs);
+                QCOMPARE(dialog->ETitolo->text(), u"BETA"_s);
+                QCOMPARE(dialog->EPrezzo->text(), u"7,00"_s);
+                QCOMPARE(dialog->MENote->toPlainText(), u"uno\ndue"_s);
                 QVERIFY(hasFocus(dialog->EBarcode));
-                type(dialog->ETitolo, u"ZETA"_qs);
+                type(dialog->ETitolo, u"ZETA"_s);
                 leave(dialog->ETitolo);
-                type(dialog->EPrezzo, u"1"_qs);
+                type(dialog->EPrezzo, u"1"_s);
                 leave(dialog->EPrezzo);
-                QCOMPARE(table().displayText(Field::Titolo), u"ZETA"_qs);
-                dialog->MENote->setPlainText(u"altro"_qs);
+                QCOMPARE(table().displayText(Field::Titolo), u"ZETA"_s);
+                dialog->MENote->setPlainText(u"altro"_s);
                 QTest::mouseClick(dialog->BBEsci, Qt::LeftButton);
             });
         QCOMPARE(table().state(), State::Browse);
         QCOMPARE(table().record(), before);
-        QCOMPARE(titles(), (QStringList {u"ALFA"_qs, u"BETA"_qs, u"GAMMA"_qs}));
+        QCOMPARE(titles(), (QStringList {u"ALFA"_s, u"BETA"_s, u"GAMMA"_s}));
     }
 
     // A new title moves the book in the grid; it stays current.
@@ -704,12 +701,12 @@ private slots:
         const RowId alfa = table().currentRow();
         runDialog([this] { window->BBModificaClick(); },
             [this] {
-                type(dialog->ETitolo, u"zeta"_qs);
+                type(dialog->ETitolo, u"zeta"_s);
                 QTest::mouseClick(dialog->BBInserisci, Qt::LeftButton);
                 // Confirming a change closes the dialog.
                 QVERIFY(!dialog->isVisible());
             });
-        QCOMPARE(titles(), (QStringList {u"BETA"_qs, u"GAMMA"_qs, u"ZETA"_qs}));
+        QCOMPARE(titles(), (QStringList {u"BETA"_s, u"GAMMA"_s, u"ZETA"_s}));
         QCOMPARE(table().currentRow(), alfa);
         QCOMPARE(gridRow(), alfa);
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -740,7 +737,7 @@ private slots:
             });
         dialog->OpenForModify();
         QVERIFY(seen->shown);
-        QCOMPARE(seen->text, u"Riga non disponibile !"_qs);
+        QCOMPARE(seen->text, u"Riga non disponibile !"_s);
         QCOMPARE(seen->icon, QMessageBox::NoIcon);
         QVERIFY(stayedOpen);
         QCOMPARE(table().state(), State::Browse);
@@ -751,17 +748,17 @@ private slots:
         addBooks({"ALFA"});
         runDialog([this] { window->BBInserisciClick(); },
             [this] {
-                type(dialog->ETitolo, u"NUOVO"_qs);
+                type(dialog->ETitolo, u"NUOVO"_s);
                 leave(dialog->ETitolo);
                 dialog->close();
             });
-        QCOMPARE(titles(), QStringList {u"ALFA"_qs});
+        QCOMPARE(titles(), QStringList {u"ALFA"_s});
         QCOMPARE(table().state(), State::Browse);
 
         const BookRecord before = table().record();
         runDialog([this] { window->BBModificaClick(); },
             [this] {
-                type(dialog->ETitolo, u"CAMBIATO"_qs);
+                type(dialog->ETitolo, u"CAMBIATO"_s);
                 leave(dialog->ETitolo);
                 dialog->close();
             });
@@ -775,7 +772,7 @@ private slots:
     void enterAndEscDoNotCloseTheDialog()
     {
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"LIBRO"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
         QTest::keyClick(dialog->ETitolo, Qt::Key_Return);
         dialog->BBInserisci->setFocus();
         QTest::keyClick(dialog->BBInserisci, Qt::Key_Escape);
@@ -799,16 +796,16 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("pages") << u"ENPagine"_qs << u"12-3"_qs
-                               << u"'12-3' is not a valid integer value for field 'npagine'"_qs;
+        QTest::newRow("pages") << u"ENPagine"_s << u"12-3"_s
+                               << u"'12-3' is not a valid integer value for field 'npagine'"_s;
         QTest::newRow("pages too many")
-            << u"ENPagine"_qs << u"99999999999"_qs
-            << u"'99999999999' is not a valid integer value for field 'npagine'"_qs;
-        QTest::newRow("price") << u"EPrezzo"_qs << u"1,2,3"_qs
+            << u"ENPagine"_s << u"99999999999"_s
+            << u"'99999999999' is not a valid integer value for field 'npagine'"_s;
+        QTest::newRow("price") << u"EPrezzo"_s << u"1,2,3"_s
                                << u"'1,2,3' is not a valid floating point value for field "
-                                  u"'prezzo'"_qs;
-        QTest::newRow("cost") << u"ECosto"_qs << u"e"_qs
-                              << u"'e' is not a valid floating point value for field 'costo'"_qs;
+                                  u"'prezzo'"_s;
+        QTest::newRow("cost") << u"ECosto"_s << u"e"_s
+                              << u"'e' is not a valid floating point value for field 'costo'"_s;
     }
     // Leaving the edit shows the field's message and keeps the user there;
     // confirming gives "errore post"; the row stays pending in both cases.
@@ -818,7 +815,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"LIBRO"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
         auto* control = dialog->findChild<DBEdit*>(edit);
         type(control, typed);
 
@@ -834,7 +831,7 @@ private slots:
         seen = MessageBoxes::closeNext();
         QTest::keyClick(control, Qt::Key_Insert);
         QVERIFY(seen->shown);
-        QCOMPARE(seen->text, u"errore post"_qs);
+        QCOMPARE(seen->text, u"errore post"_s);
         QCOMPARE(seen->icon, QMessageBox::NoIcon);
         QCOMPARE(table().state(), State::Insert);
         QCOMPARE(table().recordCount(), 0);
@@ -847,7 +844,7 @@ private slots:
         QTest::keyClick(control, Qt::Key_Insert);
         QVERIFY(!seen->shown);
         QCOMPARE(table().recordCount(), 1);
-        QCOMPARE(table().displayText(table().rowAt(0), Field::Titolo), u"LIBRO"_qs);
+        QCOMPARE(table().displayText(table().rowAt(0), Field::Titolo), u"LIBRO"_s);
     }
 
     // The date editor never passes on a date it cannot read: a day the month
@@ -855,9 +852,9 @@ private slots:
     void impossibleDateIsNeverStored()
     {
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"LIBRO"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
         dialog->EDPubblica->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(dialog->EDPubblica, u"31022005"_qs);
+        QTest::keyClicks(dialog->EDPubblica, u"31022005"_s);
         leave(dialog->EDPubblica);
         QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(2005, 2, 28)));
         QCOMPARE(dialog->EDPubblica->text(), table().displayText(Field::AnnoPubblicazione));
@@ -868,10 +865,10 @@ private slots:
     void dateTypedClearedAndToday()
     {
         show(TFMFSCAD::emInsert);
-        QCOMPARE(dialog->EDPubblica->text(), u"01/01/1900"_qs);
+        QCOMPARE(dialog->EDPubblica->text(), u"01/01/1900"_s);
         // Typed part by part.
         dialog->EDPubblica->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(dialog->EDPubblica, u"12052005"_qs);
+        QTest::keyClicks(dialog->EDPubblica, u"12052005"_s);
         leave(dialog->EDPubblica);
         QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(2005, 5, 12)));
 
@@ -886,7 +883,7 @@ private slots:
 
         // Typing into the blank editor gives a date again.
         dialog->EDPubblica->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(dialog->EDPubblica, u"03042001"_qs);
+        QTest::keyClicks(dialog->EDPubblica, u"03042001"_s);
         leave(dialog->EDPubblica);
         QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(2001, 4, 3)));
 
@@ -902,7 +899,7 @@ private slots:
         leave(dialog->EDPubblica);
         QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate::currentDate()));
 
-        type(dialog->ETitolo, u"LIBRO"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
         dialog->BBInserisci->click();
         QCOMPARE(table().value(table().rowAt(0), Field::AnnoPubblicazione),
             FieldValue(QDate::currentDate()));
@@ -935,7 +932,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QDate, date);
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"LIBRO"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
         DBDateEdit* editor = dialog->EDPubblica;
         if (start == u"cleared") {
             editor->setFocus();
@@ -966,7 +963,7 @@ private slots:
         QCOMPARE(table().recordCount(), 1);
         const BookRecord book = table().record(table().rowAt(0));
         QCOMPARE(book.annopubblicazione.value_or(QDate()), date);
-        QCOMPARE(book.collana.value_or(u"-"_qs), QString());
+        QCOMPARE(book.collana.value_or(u"-"_s), QString());
     }
 
     // The calendar of a new book opens on the present month, and the date
@@ -986,10 +983,10 @@ private slots:
         QCOMPARE(calendar->yearShown(), today.year());
         QCOMPARE(calendar->monthShown(), today.month());
         QTest::keyClick(popupFocus(), Qt::Key_Right);
-        QCOMPARE(date->text(), u"01/01/1900"_qs);
+        QCOMPARE(date->text(), u"01/01/1900"_s);
         QTest::keyClick(popupFocus(), Qt::Key_Escape);
         QTRY_VERIFY(!calendar->isVisible());
-        QCOMPARE(date->text(), u"01/01/1900"_qs);
+        QCOMPARE(date->text(), u"01/01/1900"_s);
         leave(date);
         QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(1900, 1, 1)));
 
@@ -1003,7 +1000,7 @@ private slots:
         // A book's own date: the calendar opens on its month.
         date->setFocus();
         date->editor()->selectAll();
-        QTest::keyClicks(date, u"30/09/1980"_qs);
+        QTest::keyClicks(date, u"30/09/1980"_s);
         open();
         QCOMPARE(calendar->yearShown(), 1980);
         QCOMPARE(calendar->monthShown(), 9);
@@ -1015,10 +1012,10 @@ private slots:
     void dateUsesTheDigitsZeroToNine()
     {
         const QLocale arabic(QLocale::Arabic, QLocale::Egypt);
-        QVERIFY(arabic.zeroDigit() != u"0"_qs);
+        QVERIFY(arabic.zeroDigit() != u"0"_s);
         QLocale::setDefault(arabic);
         TDM1::Options options;
-        options.executablePath = dir->filePath(u"Tomario"_qs);
+        options.executablePath = dir->filePath(u"Tomario"_s);
         options.settings = RegionalSettings::fromLocale(arabic);
         TDM1 arabicDm(options);
         arabicDm.ScadData.open();
@@ -1032,7 +1029,7 @@ private slots:
             shown = arabicDialog.EDPubblica->text();
             active = QTest::qWaitForWindowActive(&arabicDialog);
             arabicDialog.EDPubblica->setFocus(Qt::TabFocusReason);
-            QTest::keyClicks(arabicDialog.EDPubblica, u"15031998"_qs);
+            QTest::keyClicks(arabicDialog.EDPubblica, u"15031998"_s);
             leave(arabicDialog.EDPubblica);
             typed = arabicDialog.EDPubblica->text();
             stored = arabicDm.ScadData.value(Field::AnnoPubblicazione);
@@ -1040,41 +1037,41 @@ private slots:
         });
         arabicDialog.OpenForInsert();
         QVERIFY(active);
-        QCOMPARE(shown, u"01/01/1900"_qs);
-        QCOMPARE(typed, u"15/03/1998"_qs);
+        QCOMPARE(shown, u"01/01/1900"_s);
+        QCOMPARE(typed, u"15/03/1998"_s);
         QCOMPARE(stored, FieldValue(QDate(1998, 3, 15)));
     }
 
     void lettersAndLengths()
     {
         show(TFMFSCAD::emInsert);
-        type(dialog->EBarcode, u"abcdefghij-klmnopqrstuvwxyz"_qs);
-        QCOMPARE(dialog->EBarcode->text(), u"ABCDEFGHIJ-KLMNOPQRS"_qs);
+        type(dialog->EBarcode, u"abcdefghij-klmnopqrstuvwxyz"_s);
+        QCOMPARE(dialog->EBarcode->text(), u"ABCDEFGHIJ-KLMNOPQRS"_s);
         const QString title75 = QString(75, u'x');
         type(dialog->ETitolo, title75);
         QCOMPARE(dialog->ETitolo->text(), QString(70, u'X'));
         // Pasted text too.
-        QApplication::clipboard()->setText(u"inglese e francese antico"_qs);
+        QApplication::clipboard()->setText(u"inglese e francese antico"_s);
         dialog->ELingua->setFocus();
         dialog->ELingua->selectAll();
         QTest::keyClick(dialog->ELingua, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(dialog->ELingua->text(), u"INGLESE E FRANCESE A"_qs);
+        QCOMPARE(dialog->ELingua->text(), u"INGLESE E FRANCESE A"_s);
 
         // The format keeps what is typed, as typed, cut to the field's size
         // when stored.
         dialog->CBFormato->setFocus();
-        QTest::keyClicks(dialog->CBFormato, u"Cassetta audio originale"_qs);
+        QTest::keyClicks(dialog->CBFormato, u"Cassetta audio originale"_s);
         leave(dialog->CBFormato);
-        QCOMPARE(table().displayText(Field::Formato), u"Cassetta audio origi"_qs);
-        QCOMPARE(dialog->CBFormato->currentText(), u"Cassetta audio origi"_qs);
+        QCOMPARE(table().displayText(Field::Formato), u"Cassetta audio origi"_s);
+        QCOMPARE(dialog->CBFormato->currentText(), u"Cassetta audio origi"_s);
 
         // The notes take 500 characters, a line break counting as two.
         dialog->MENote->setFocus();
         QTest::keyClicks(dialog->MENote, QString(495, u'n'));
-        QApplication::clipboard()->setText(u"ab\ncd"_qs);
+        QApplication::clipboard()->setText(u"ab\ncd"_s);
         QTest::keyClick(dialog->MENote, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(dialog->MENote->notes(), QString(495, u'n') + u"ab\r\nc");
-        QTest::keyClicks(dialog->MENote, u"zz"_qs);
+        QTest::keyClicks(dialog->MENote, u"zz"_s);
         QCOMPARE(dialog->MENote->notes().size(), 500);
         dialog->BBInserisci->click();
         QCOMPARE(table().displayText(table().rowAt(0), Field::Note).size(), 500);
@@ -1103,7 +1100,7 @@ private slots:
                 const bool asTyped = stored[i] == typed[i];
                 const bool inUpperCase = inCapitals.size() == 1 && stored[i] == inCapitals[0];
                 QVERIFY2(asTyped || inUpperCase,
-                    qPrintable(QStringLiteral("%1 stored as %2").arg(typed[i]).arg(stored[i])));
+                    qPrintable(u"%1 stored as %2"_s.arg(typed[i]).arg(stored[i])));
             }
         }
         QCOMPARE(FieldValue(table().editText(Field::Titolo)), table().value(Field::Titolo));
@@ -1118,27 +1115,27 @@ private slots:
         QTest::addColumn<bool>("pasted");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("shown");
-        const QString city = u"\u0141\u00f3d\u017a \u0424\u0451\u0434\u043e\u0440"_qs;
+        const QString city = u"\u0141\u00f3d\u017a \u0424\u0451\u0434\u043e\u0440"_s;
         for (const bool pasted : {false, true}) {
             const char* how = pasted ? "pasted" : "typed";
             QTest::addRow("title %s", how)
-                << u"ETitolo"_qs << pasted << city << u"L\u00d3DZ F\u00cbDOR"_qs;
+                << u"ETitolo"_s << pasted << city << u"L\u00d3DZ F\u00cbDOR"_s;
             QTest::addRow("format %s", how)
-                << u"CBFormato"_qs << pasted << city << u"L\u00f3dz F\u00ebdor"_qs;
+                << u"CBFormato"_s << pasted << city << u"L\u00f3dz F\u00ebdor"_s;
             QTest::addRow("notes %s", how)
-                << u"MENote"_qs << pasted << city << u"L\u00f3dz F\u00ebdor"_qs;
+                << u"MENote"_s << pasted << city << u"L\u00f3dz F\u00ebdor"_s;
             QTest::addRow("double acute %s", how)
-                << u"EAutore"_qs << pasted << u"Erd\u0151s \u0171"_qs << u"ERD\u00d6S \u00dc"_qs;
+                << u"EAutore"_s << pasted << u"Erd\u0151s \u0171"_s << u"ERD\u00d6S \u00dc"_s;
             QTest::addRow("no letters %s", how)
-                << u"MENote"_qs << pasted << u"a\u2192b\u2260c"_qs << u"abc"_qs;
+                << u"MENote"_s << pasted << u"a\u2192b\u2260c"_s << u"abc"_s;
         }
         QTest::newRow("outside the plane pasted")
-            << u"ETitolo"_qs << true << u"a\U0001F600b"_qs << u"AB"_qs;
+            << u"ETitolo"_s << true << u"a\U0001F600b"_s << u"AB"_s;
         QTest::newRow("combining mark pasted")
-            << u"ETitolo"_qs << true << u"e\u0301o\u030b"_qs << u"\u00c9\u00d6"_qs;
+            << u"ETitolo"_s << true << u"e\u0301o\u030b"_s << u"\u00c9\u00d6"_s;
         // Close forms of two letters still fit the field.
         QTest::newRow("longer close forms pasted")
-            << u"EBarcode"_qs << true << QString(12, QChar(0x03a8)) << u"PS"_qs.repeated(10);
+            << u"EBarcode"_s << true << QString(12, QChar(0x03a8)) << u"PS"_s.repeated(10);
     }
     void charactersOutsideTheCodePage()
     {
@@ -1148,7 +1145,7 @@ private slots:
         QFETCH(QString, shown);
         show(TFMFSCAD::emInsert);
         if (control != u"ETitolo")
-            type(dialog->ETitolo, u"LIBRO"_qs);
+            type(dialog->ETitolo, u"LIBRO"_s);
         auto* widget = dialog->findChild<QWidget*>(control);
         widget->setFocus();
         if (pasted)
@@ -1182,11 +1179,11 @@ private slots:
         QTest::addColumn<QString>("input");
         for (const bool pasted : {false, true}) {
             const char* how = pasted ? "pasted" : "typed";
-            QTest::addRow("title %s", how) << u"ETitolo"_qs << pasted << u"\u2192"_qs;
-            QTest::addRow("format %s", how) << u"CBFormato"_qs << pasted << u"\u2192"_qs;
-            QTest::addRow("notes %s", how) << u"MENote"_qs << pasted << u"\u2192"_qs;
-            QTest::addRow("date %s", how) << u"EDPubblica"_qs << pasted << u"x"_qs;
-            QTest::addRow("cost %s", how) << u"ECosto"_qs << pasted << u"x"_qs;
+            QTest::addRow("title %s", how) << u"ETitolo"_s << pasted << u"\u2192"_s;
+            QTest::addRow("format %s", how) << u"CBFormato"_s << pasted << u"\u2192"_s;
+            QTest::addRow("notes %s", how) << u"MENote"_s << pasted << u"\u2192"_s;
+            QTest::addRow("date %s", how) << u"EDPubblica"_s << pasted << u"x"_s;
+            QTest::addRow("cost %s", how) << u"ECosto"_s << pasted << u"x"_s;
         }
     }
     void refusedInputLeavesTheTextAsItWas()
@@ -1195,9 +1192,9 @@ private slots:
         QFETCH(bool, pasted);
         QFETCH(QString, input);
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"LIBRO"_qs);
-        dialog->CBFormato->setEditText(u"CD"_qs);
-        dialog->MENote->setPlainText(u"nota"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
+        dialog->CBFormato->setEditText(u"CD"_s);
+        dialog->MENote->setPlainText(u"nota"_s);
         auto* widget = dialog->findChild<QWidget*>(control);
         widget->setFocus();
         auto shown = [&]() -> std::pair<QString, QString> {
@@ -1229,28 +1226,28 @@ private slots:
     void textThatIsNoDate()
     {
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"LIBRO"_qs);
+        type(dialog->ETitolo, u"LIBRO"_s);
         DBDateEdit* editor = dialog->EDPubblica;
         editor->setFocus();
         editor->editor()->selectAll();
-        QTest::keyClicks(editor, u"15/03/98"_qs);
+        QTest::keyClicks(editor, u"15/03/98"_s);
         auto seen = MessageBoxes::closeNext();
         leave(editor);
         QTRY_VERIFY(seen->shown);
         QCOMPARE(seen->icon, QMessageBox::Critical);
-        QCOMPARE(seen->text, u"'15/03/98' is not a valid date."_qs);
+        QCOMPARE(seen->text, u"'15/03/98' is not a valid date."_s);
         QCOMPARE(dialog->focusWidget(), editor);
-        QCOMPARE(editor->editor()->selectedText(), u"15/03/98"_qs);
+        QCOMPARE(editor->editor()->selectedText(), u"15/03/98"_s);
 
         seen = MessageBoxes::closeNext();
         dialog->BBInserisci->click();
         QVERIFY(seen->shown);
-        QCOMPARE(seen->text, u"errore post"_qs);
+        QCOMPARE(seen->text, u"errore post"_s);
         QCOMPARE(table().recordCount(), 0);
 
         editor->setFocus();
         QTest::keyClick(editor, Qt::Key_Escape);
-        QCOMPARE(editor->text(), u"01/01/1900"_qs);
+        QCOMPARE(editor->text(), u"01/01/1900"_s);
         seen = MessageBoxes::closeNext();
         dialog->BBInserisci->click();
         QVERIFY(!seen->shown);
@@ -1264,15 +1261,15 @@ private slots:
         DBDateEdit* editor = dialog->EDPubblica;
         editor->setFocus();
         editor->editor()->selectAll();
-        QTest::keyClicks(editor, u"31/01/1998"_qs);
+        QTest::keyClicks(editor, u"31/01/1998"_s);
         QTest::keyClick(editor, Qt::Key_Home);
         QTest::keyClick(editor, Qt::Key_Up);
-        QCOMPARE(editor->text(), u"01/02/1998"_qs);
-        QCOMPARE(editor->editor()->selectedText(), u"01"_qs);
+        QCOMPARE(editor->text(), u"01/02/1998"_s);
+        QCOMPARE(editor->editor()->selectedText(), u"01"_s);
         QTest::keyClick(editor, Qt::Key_End);
         QTest::keyClick(editor, Qt::Key_PageDown);
-        QCOMPARE(editor->text(), u"01/02/1988"_qs);
-        QCOMPARE(editor->editor()->selectedText(), u"1988"_qs);
+        QCOMPARE(editor->text(), u"01/02/1988"_s);
+        QCOMPARE(editor->editor()->selectedText(), u"1988"_s);
         leave(editor);
         QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(1988, 2, 1)));
     }
@@ -1281,23 +1278,23 @@ private slots:
     void escRestoresTheEdit()
     {
         show(TFMFSCAD::emInsert);
-        type(dialog->ETitolo, u"PRIMO"_qs);
+        type(dialog->ETitolo, u"PRIMO"_s);
         leave(dialog->ETitolo);
         dialog->ETitolo->setFocus();
         QTest::keyClick(dialog->ETitolo, Qt::Key_End);
-        QTest::keyClicks(dialog->ETitolo, u" altro"_qs);
-        QCOMPARE(dialog->ETitolo->text(), u"PRIMO ALTRO"_qs);
+        QTest::keyClicks(dialog->ETitolo, u" altro"_s);
+        QCOMPARE(dialog->ETitolo->text(), u"PRIMO ALTRO"_s);
         QTest::keyClick(dialog->ETitolo, Qt::Key_Escape);
-        QCOMPARE(dialog->ETitolo->text(), u"PRIMO"_qs);
-        QCOMPARE(dialog->ETitolo->selectedText(), u"PRIMO"_qs);
+        QCOMPARE(dialog->ETitolo->text(), u"PRIMO"_s);
+        QCOMPARE(dialog->ETitolo->selectedText(), u"PRIMO"_s);
 
-        type(dialog->EPrezzo, u"12,5"_qs);
+        type(dialog->EPrezzo, u"12,5"_s);
         QTest::keyClick(dialog->EPrezzo, Qt::Key_Escape);
-        QCOMPARE(dialog->EPrezzo->text(), u"0,00"_qs);
+        QCOMPARE(dialog->EPrezzo->text(), u"0,00"_s);
         leave(dialog->EPrezzo);
         QCOMPARE(table().value(Field::Prezzo), FieldValue(0.0));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(table().displayText(Field::Titolo), u"PRIMO"_qs);
+        QCOMPARE(table().displayText(Field::Titolo), u"PRIMO"_s);
     }
 
     // The dialog keeps its members from one use to the next.
@@ -1314,7 +1311,7 @@ private slots:
                 dialog->BBEsci->click();
             });
         QCOMPARE(dialog.get(), first);
-        QCOMPARE(titles(), QStringList {u"ALFA"_qs});
+        QCOMPARE(titles(), QStringList {u"ALFA"_s});
     }
 
     // The program asked to end while the dialog is open (the window system
@@ -1325,14 +1322,14 @@ private slots:
         addBooks({"ALFA"});
         runDialog([this] { window->BBInserisciClick(); },
             [this] {
-                type(dialog->ETitolo, u"NUOVO"_qs);
+                type(dialog->ETitolo, u"NUOVO"_s);
                 leave(dialog->ETitolo);
                 QCOMPARE(table().state(), State::Insert);
                 QCoreApplication::exit(0);
             },
             false);
         QCOMPARE(table().state(), State::Browse);
-        QCOMPARE(titles(), QStringList {u"ALFA"_qs});
+        QCOMPARE(titles(), QStringList {u"ALFA"_s});
     }
 };
 

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // What the folders synced by this process held when they were synced.
@@ -25,7 +27,7 @@ QString watchedFile;
 
 QString pathOf(int fd)
 {
-    return QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(fd)).symLinkTarget();
+    return QFileInfo(u"/proc/self/fd/%1"_s.arg(fd)).symLinkTarget();
 }
 
 } // namespace
@@ -49,7 +51,7 @@ extern "C" int fsync(int fd)
 TEST(AtomicFile, FolderIsSyncedAfterTheRename)
 {
     QTemporaryDir dir;
-    watchedFile = dir.filePath(QStringLiteral("Librdata.dat"));
+    watchedFile = dir.filePath(u"Librdata.dat"_s);
     TestEnvironment::writeFile(watchedFile, "old");
     folderSyncs.clear();
 

@@ -4,6 +4,8 @@
 
 #include <QSignalSpy>
 
+using namespace Qt::Literals::StringLiterals;
+
 using Table = CatalogueTable;
 
 class CatalogueTableTest : public CatalogueFixture
@@ -20,24 +22,24 @@ TEST_F(CatalogueTableTest, NewRowHasTheDefaultsAndTheTimeStampKey)
         EXPECT_FALSE(table.isNull(field));
         EXPECT_EQ(table.displayText(field), QString());
     }
-    EXPECT_EQ(table.displayText(Field::AnnoPubblicazione), QStringLiteral("01/01/1900"));
-    EXPECT_EQ(table.displayText(Field::NPagine), QStringLiteral("0"));
-    EXPECT_EQ(table.displayText(Field::Prezzo), QStringLiteral("0,00"));
-    EXPECT_EQ(table.displayText(Field::Costo), QStringLiteral("0,00"));
-    EXPECT_EQ(table.displayText(Field::NumScad), QStringLiteral("050412183005"));
+    EXPECT_EQ(table.displayText(Field::AnnoPubblicazione), u"01/01/1900"_s);
+    EXPECT_EQ(table.displayText(Field::NPagine), u"0"_s);
+    EXPECT_EQ(table.displayText(Field::Prezzo), u"0,00"_s);
+    EXPECT_EQ(table.displayText(Field::Costo), u"0,00"_s);
+    EXPECT_EQ(table.displayText(Field::NumScad), u"050412183005"_s);
     // The defaults are no change of the user's: the row can be abandoned.
     EXPECT_FALSE(table.isModified());
 }
 
 TEST_F(CatalogueTableTest, RowsOfOneSecondShareTheirKey)
 {
-    const RowId first = addBook(QStringLiteral("UNO"));
-    const RowId second = addBook(QStringLiteral("DUE"));
+    const RowId first = addBook(u"UNO"_s);
+    const RowId second = addBook(u"DUE"_s);
     now += 1;
-    const RowId third = addBook(QStringLiteral("TRE"));
+    const RowId third = addBook(u"TRE"_s);
     EXPECT_EQ(table.recordCount(), 3);
     EXPECT_EQ(table.displayText(first, Field::NumScad), table.displayText(second, Field::NumScad));
-    EXPECT_EQ(table.displayText(third, Field::NumScad), QStringLiteral("050412183006"));
+    EXPECT_EQ(table.displayText(third, Field::NumScad), u"050412183006"_s);
 }
 
 TEST_F(CatalogueTableTest, LongTextIsCutToTheFieldSize)
@@ -52,41 +54,35 @@ TEST_F(CatalogueTableTest, LongTextIsCutToTheFieldSize)
 
 TEST_F(CatalogueTableTest, KeepsTitleOrderWhateverTheOrderOfEntry)
 {
-    for (const QStringList& entry :
-        {QStringList {QStringLiteral("GAMMA"), QStringLiteral("ALFA"), QStringLiteral("BETA")},
-            QStringList {
-                QStringLiteral("BETA"), QStringLiteral("GAMMA"), QStringLiteral("ALFA")}}) {
+    for (const QStringList& entry : {QStringList {u"GAMMA"_s, u"ALFA"_s, u"BETA"_s},
+             QStringList {u"BETA"_s, u"GAMMA"_s, u"ALFA"_s}}) {
         SCOPED_TRACE(entry.join(u',').toStdString());
         table.close();
         table.open();
         for (const QString& title : entry)
             addBook(title);
-        EXPECT_EQ(titlesInOrder(),
-            (QStringList {
-                QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("GAMMA")}));
+        EXPECT_EQ(titlesInOrder(), (QStringList {u"ALFA"_s, u"BETA"_s, u"GAMMA"_s}));
     }
 }
 
 TEST_F(CatalogueTableTest, ChangedTitleMovesToItsPlaceAndBack)
 {
-    addBook(QStringLiteral("ALFA"));
-    const RowId beta = addBook(QStringLiteral("BETA"));
-    addBook(QStringLiteral("GAMMA"));
+    addBook(u"ALFA"_s);
+    const RowId beta = addBook(u"BETA"_s);
+    addBook(u"GAMMA"_s);
 
     table.moveToRow(beta);
     table.edit();
-    table.setText(Field::Titolo, QStringLiteral("ZETA"));
+    table.setText(Field::Titolo, u"ZETA"_s);
     table.post();
-    EXPECT_EQ(titlesInOrder(),
-        (QStringList {QStringLiteral("ALFA"), QStringLiteral("GAMMA"), QStringLiteral("ZETA")}));
+    EXPECT_EQ(titlesInOrder(), (QStringList {u"ALFA"_s, u"GAMMA"_s, u"ZETA"_s}));
     EXPECT_EQ(table.currentRow(), beta);
     EXPECT_EQ(table.currentPosition(), 2);
 
     table.edit();
-    table.setText(Field::Titolo, QStringLiteral("BETA"));
+    table.setText(Field::Titolo, u"BETA"_s);
     table.post();
-    EXPECT_EQ(titlesInOrder(),
-        (QStringList {QStringLiteral("ALFA"), QStringLiteral("BETA"), QStringLiteral("GAMMA")}));
+    EXPECT_EQ(titlesInOrder(), (QStringList {u"ALFA"_s, u"BETA"_s, u"GAMMA"_s}));
     EXPECT_EQ(table.currentRow(), beta);
 }
 
@@ -97,47 +93,43 @@ TEST_F(CatalogueTableTest, TitleStillBetweenItsNeighboursStaysPut)
     table.moveTo(1);
     const RowId b = table.currentRow();
     table.edit();
-    table.setText(Field::Titolo, QStringLiteral("BB"));
+    table.setText(Field::Titolo, u"BB"_s);
     table.post();
-    EXPECT_EQ(titlesInOrder(),
-        (QStringList {
-            QStringLiteral("A"), QStringLiteral("BB"), QStringLiteral("C"), QStringLiteral("D")}));
+    EXPECT_EQ(titlesInOrder(), (QStringList {u"A"_s, u"BB"_s, u"C"_s, u"D"_s}));
     EXPECT_EQ(table.positionOf(b), 1);
 }
 
 TEST_F(CatalogueTableTest, CaseIsSignificantAndEmptyTitlesComeFirst)
 {
-    addBook(QStringLiteral("Il ritorno"));
-    addBook(QStringLiteral("IL RITORNO"));
-    addBook(QStringLiteral("il ritorno"));
+    addBook(u"Il ritorno"_s);
+    addBook(u"IL RITORNO"_s);
+    addBook(u"il ritorno"_s);
     addBook(QString());
     table.append();
     table.clear(Field::Titolo); // a missing title
     table.post();
     const QStringList titles = titlesInOrder();
     EXPECT_EQ(titles.mid(0, 2), (QStringList {QString(), QString()}));
-    EXPECT_EQ(titles.mid(2),
-        (QStringList {QStringLiteral("il ritorno"), QStringLiteral("Il ritorno"),
-            QStringLiteral("IL RITORNO")}));
+    EXPECT_EQ(titles.mid(2), (QStringList {u"il ritorno"_s, u"Il ritorno"_s, u"IL RITORNO"_s}));
 }
 
 TEST_F(CatalogueTableTest, RecordNumbersAreNeverGivenTwice)
 {
-    const RowId a = addBook(QStringLiteral("A"));
-    const RowId b = addBook(QStringLiteral("B"));
+    const RowId a = addBook(u"A"_s);
+    const RowId b = addBook(u"B"_s);
     EXPECT_EQ(a, 1u);
     EXPECT_EQ(b, 2u);
     table.append();
     table.cancel(); // an abandoned row uses up no number
     table.moveToRow(b);
     table.remove();
-    const RowId c = addBook(QStringLiteral("C"));
+    const RowId c = addBook(u"C"_s);
     EXPECT_EQ(c, 3u);
     EXPECT_EQ(std::get<qint32>(table.value(c, Field::RecId)), 3);
 
     table.close();
     table.open();
-    EXPECT_EQ(addBook(QStringLiteral("D")), 1u); // numbering starts afresh
+    EXPECT_EQ(addBook(u"D"_s), 1u); // numbering starts afresh
 }
 
 TEST_F(CatalogueTableTest, DeletingMovesToTheFollowingOrTheNewLastRow)
@@ -146,9 +138,9 @@ TEST_F(CatalogueTableTest, DeletingMovesToTheFollowingOrTheNewLastRow)
         addBook(QString::fromLatin1(title));
     table.moveTo(1);
     table.remove();
-    EXPECT_EQ(table.displayText(Field::Titolo), QStringLiteral("C"));
+    EXPECT_EQ(table.displayText(Field::Titolo), u"C"_s);
     table.remove();
-    EXPECT_EQ(table.displayText(Field::Titolo), QStringLiteral("A"));
+    EXPECT_EQ(table.displayText(Field::Titolo), u"A"_s);
     EXPECT_EQ(table.currentPosition(), 0);
     table.remove();
     EXPECT_EQ(table.recordCount(), 0);
@@ -160,10 +152,10 @@ TEST_F(CatalogueTableTest, RememberedRowFollowsItsMoves)
 {
     EXPECT_EQ(table.remember().row, NoRow); // empty table: no row
     table.returnTo(Bookmark {}); // does nothing
-    const RowId m = addBook(QStringLiteral("M"));
+    const RowId m = addBook(u"M"_s);
     const Bookmark mark = table.remember();
-    addBook(QStringLiteral("A"));
-    addBook(QStringLiteral("B"));
+    addBook(u"A"_s);
+    addBook(u"B"_s);
     EXPECT_NE(table.currentRow(), m);
     table.returnTo(mark);
     EXPECT_EQ(table.currentRow(), m);
@@ -184,23 +176,21 @@ TEST_F(CatalogueTableTest, WalksTheRowsInOrder)
     QStringList walked;
     for (table.first(); !table.atEnd(); table.next())
         walked << table.displayText(Field::Titolo);
-    EXPECT_EQ(
-        walked, (QStringList {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    EXPECT_EQ(walked, (QStringList {u"A"_s, u"B"_s, u"C"_s}));
     EXPECT_EQ(table.currentPosition(), 2);
 }
 
 TEST_F(CatalogueTableTest, CancelAbandonsTheChange)
 {
-    const RowId row
-        = addBook({{Field::Titolo, QStringLiteral("A")}, {Field::Prezzo, QStringLiteral("3")}});
+    const RowId row = addBook({{Field::Titolo, u"A"_s}, {Field::Prezzo, u"3"_s}});
     table.edit();
-    table.setText(Field::Titolo, QStringLiteral("Z"));
+    table.setText(Field::Titolo, u"Z"_s);
     table.setText(Field::Prezzo, QString());
     EXPECT_TRUE(table.isNull(Field::Prezzo));
     table.cancel();
     EXPECT_EQ(table.state(), Table::State::Browse);
-    EXPECT_EQ(table.displayText(row, Field::Titolo), QStringLiteral("A"));
-    EXPECT_EQ(table.displayText(row, Field::Prezzo), QStringLiteral("3,00"));
+    EXPECT_EQ(table.displayText(row, Field::Titolo), u"A"_s);
+    EXPECT_EQ(table.displayText(row, Field::Prezzo), u"3,00"_s);
 }
 
 TEST_F(CatalogueTableTest, ValuesAFieldCannotTakeRaiseItsMessage)
@@ -232,32 +222,32 @@ TEST_F(CatalogueTableTest, ValuesAFieldCannotTakeRaiseItsMessage)
     }
     // The row is still pending, with its defaults.
     EXPECT_EQ(table.state(), Table::State::Insert);
-    EXPECT_EQ(table.displayText(Field::NPagine), QStringLiteral("0"));
+    EXPECT_EQ(table.displayText(Field::NPagine), u"0"_s);
 }
 
 TEST_F(CatalogueTableTest, EmptyTextClearsNumbersAndDates)
 {
     table.append();
-    table.setText(Field::Titolo, QStringLiteral("X"));
+    table.setText(Field::Titolo, u"X"_s);
     for (const Field field : {Field::NPagine, Field::Prezzo, Field::AnnoPubblicazione}) {
         table.setText(field, QString());
         EXPECT_TRUE(table.isNull(field)) << fieldDef(field).nameString().toStdString();
     }
-    table.setText(Field::Prezzo, QStringLiteral("12,5"));
+    table.setText(Field::Prezzo, u"12,5"_s);
     table.post();
-    EXPECT_EQ(table.displayText(Field::Prezzo), QStringLiteral("12,50"));
+    EXPECT_EQ(table.displayText(Field::Prezzo), u"12,50"_s);
     EXPECT_EQ(std::get<double>(table.value(Field::Prezzo)), 12.5);
     EXPECT_EQ(table.displayText(Field::NPagine), QString());
 }
 
 TEST_F(CatalogueTableTest, OperationsNeedAnOpenTableAndAPendingRow)
 {
-    EXPECT_THROW(table.setText(Field::Titolo, QStringLiteral("X")), Error);
+    EXPECT_THROW(table.setText(Field::Titolo, u"X"_s), Error);
     EXPECT_THROW(table.edit(), Error); // no row
     table.close();
     EXPECT_THROW(table.append(), Error);
-    EXPECT_NO_THROW(table.SaveDataFile(dir.filePath(QStringLiteral("never.dat"))));
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never.dat"))));
+    EXPECT_NO_THROW(table.SaveDataFile(dir.filePath(u"never.dat"_s)));
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"never.dat"_s)));
 }
 
 TEST_F(CatalogueTableTest, FieldsAreFoundByNameWithoutCase)
@@ -270,9 +260,9 @@ TEST_F(CatalogueTableTest, FieldsAreFoundByNameWithoutCase)
 
 TEST_F(CatalogueTableTest, FindsRowsByKey)
 {
-    const RowId a = addBook(QStringLiteral("A"));
+    const RowId a = addBook(u"A"_s);
     now += 60;
-    const RowId b = addBook(QStringLiteral("B"));
+    const RowId b = addBook(u"B"_s);
     EXPECT_EQ(table.findNumScad(u"050412183005"), a);
     EXPECT_EQ(table.findNumScad(u"050412183105"), b);
     EXPECT_EQ(table.findNumScad(u"999999999999"), NoRow);
@@ -287,9 +277,9 @@ TEST_F(CatalogueTableTest, TellsTheViewsWhatChanged)
     QSignalSpy changed(&table, &Table::rowChanged);
     QSignalSpy removed(&table, &Table::rowRemoved);
     QSignalSpy reset(&table, &Table::rowsReset);
-    const RowId row = addBook(QStringLiteral("A"));
+    const RowId row = addBook(u"A"_s);
     table.edit();
-    table.setText(Field::Autore, QStringLiteral("X"));
+    table.setText(Field::Autore, u"X"_s);
     table.post();
     table.remove();
     ASSERT_EQ(inserted.size(), 1);
@@ -300,8 +290,8 @@ TEST_F(CatalogueTableTest, TellsTheViewsWhatChanged)
 
     // Suspended, the views hear once, at the end.
     table.disableNotifications();
-    addBook(QStringLiteral("B"));
-    addBook(QStringLiteral("C"));
+    addBook(u"B"_s);
+    addBook(u"C"_s);
     EXPECT_EQ(inserted.size(), 1);
     table.enableNotifications();
     EXPECT_EQ(inserted.size(), 1);
@@ -315,7 +305,7 @@ TEST_F(CatalogueTableTest, EditingInsideTheHandlerIsNoUserChange)
     table.first();
     EXPECT_EQ(table.recordCount(), 0);
     table.append();
-    table.setText(Field::Titolo, QStringLiteral("X"));
+    table.setText(Field::Titolo, u"X"_s);
     table.first();
     EXPECT_EQ(table.recordCount(), 1);
 }

@@ -15,6 +15,8 @@
 #include <random>
 #include <sys/mount.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using TestEnvironment::readFile;
 using TestEnvironment::writeFile;
 
@@ -43,8 +45,8 @@ const QByteArray catalogue = header
 class ChangeJournalTest : public CatalogueFixture
 {
 protected:
-    QString dataFile() const { return dir.filePath(QStringLiteral("Librdata.dat")); }
-    QString journalFile() const { return dir.filePath(QStringLiteral("Librdata.journal")); }
+    QString dataFile() const { return dir.filePath(u"Librdata.dat"_s); }
+    QString journalFile() const { return dir.filePath(u"Librdata.journal"_s); }
 
     // A data module over the fixture's folder, started; told messages are
     // gathered in reports, questions answered by answer.
@@ -52,7 +54,7 @@ protected:
     {
         TDM1::Options o = options();
         if (!programDir.isEmpty())
-            o.executablePath = QDir(programDir).filePath(QStringLiteral("Tomario"));
+            o.executablePath = QDir(programDir).filePath(u"Tomario"_s);
         o.ask = [this](const QString& question) {
             questions << question;
             return answer;
@@ -100,15 +102,15 @@ protected:
     {
         std::vector<QByteArray> states;
         auto done = [&] { states.push_back(module.ScadData.saveToBytes()); };
-        add(module, QStringLiteral("GOMORRA"), QStringLiteral("SAVIANO"));
+        add(module, u"GOMORRA"_s, u"SAVIANO"_s);
         done();
-        add(module, QStringLiteral("ACCABADORA"), QStringLiteral("MURGIA"));
+        add(module, u"ACCABADORA"_s, u"MURGIA"_s);
         done();
-        change(module, QStringLiteral("SIDDHARTHA"), Field::Prezzo, QStringLiteral("11,00"));
+        change(module, u"SIDDHARTHA"_s, Field::Prezzo, u"11,00"_s);
         done();
-        remove(module, QStringLiteral("IL NOME DELLA ROSA"));
+        remove(module, u"IL NOME DELLA ROSA"_s);
         done();
-        change(module, QStringLiteral("GOMORRA"), Field::Titolo, QStringLiteral("ZERO ZERO ZERO"));
+        change(module, u"GOMORRA"_s, Field::Titolo, u"ZERO ZERO ZERO"_s);
         done();
         module.journal().undo();
         done();
@@ -116,7 +118,7 @@ protected:
         done();
         module.journal().redo();
         done();
-        add(module, QStringLiteral("BAMBINI"), QStringLiteral("STRATI"));
+        add(module, u"BAMBINI"_s, u"STRATI"_s);
         done();
         return states;
     }
@@ -132,14 +134,14 @@ TEST_F(ChangeJournalTest, CrashedSessionEndsLikeAnUninterruptedOne)
 {
     QTemporaryDir uninterruptedDir;
     writeFile(dataFile(), catalogue);
-    writeFile(uninterruptedDir.filePath(QStringLiteral("Librdata.dat")), catalogue);
+    writeFile(uninterruptedDir.filePath(u"Librdata.dat"_s), catalogue);
     {
         const auto uninterrupted = start(uninterruptedDir.path());
         typicalSession(*uninterrupted);
         uninterrupted->DataModuleDestroy();
     }
-    const QByteArray expected = readFile(uninterruptedDir.filePath(QStringLiteral("Librdata.dat")));
-    EXPECT_FALSE(QFile::exists(uninterruptedDir.filePath(QStringLiteral("Librdata.journal"))));
+    const QByteArray expected = readFile(uninterruptedDir.filePath(u"Librdata.dat"_s));
+    EXPECT_FALSE(QFile::exists(uninterruptedDir.filePath(u"Librdata.journal"_s)));
 
     QByteArray lastState;
     {
@@ -153,8 +155,8 @@ TEST_F(ChangeJournalTest, CrashedSessionEndsLikeAnUninterruptedOne)
 
     const auto recovered = start();
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_EQ(reports[0],
-        QStringLiteral("Recuperate 9 modifiche della sessione interrotta del 12/04/2005 18:30."));
+    EXPECT_EQ(
+        reports[0], u"Recuperate 9 modifiche della sessione interrotta del 12/04/2005 18:30."_s);
     EXPECT_EQ(recovered->ScadData.saveToBytes(), lastState);
     EXPECT_EQ(recovered->ScadData.recordCount(), 5);
     recovered->DataModuleDestroy();
@@ -181,21 +183,20 @@ TEST_F(ChangeJournalTest, JournalCutAnywhereInItsLastTwoRecords)
     const qint64 from = ends[ends.size() - 3];
     for (qint64 cut = from; cut <= journal.size(); ++cut) {
         SCOPED_TRACE(cut);
-        const QString programDir = dir.filePath(QStringLiteral("cut-%1").arg(cut));
+        const QString programDir = dir.filePath(u"cut-%1"_s.arg(cut));
         QDir().mkpath(programDir);
-        writeFile(programDir + QStringLiteral("/Librdata.dat"), catalogue);
-        writeFile(programDir + QStringLiteral("/Librdata.journal"), journal.first(cut));
+        writeFile(programDir + u"/Librdata.dat"_s, catalogue);
+        writeFile(programDir + u"/Librdata.journal"_s, journal.first(cut));
         reports.clear();
         const auto module = start(programDir);
         const auto whole
             = std::size_t(std::upper_bound(ends.begin(), ends.end(), cut) - ends.begin());
         ASSERT_EQ(module->ScadData.saveToBytes(), states[whole - 1]);
         ASSERT_EQ(reports.size(), 1);
-        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Recuperate %1 modifiche").arg(whole)));
-        const QString resumed = programDir + QStringLiteral("/Librdata.journal");
+        EXPECT_TRUE(reports[0].startsWith(u"Recuperate %1 modifiche"_s.arg(whole)));
+        const QString resumed = programDir + u"/Librdata.journal"_s;
         EXPECT_EQ(QFileInfo(resumed).size(), ends[whole - 1]);
-        const QStringList kept
-            = QDir(programDir).entryList({QStringLiteral("Librdata-*.journal")}, QDir::Files);
+        const QStringList kept = QDir(programDir).entryList({u"Librdata-*.journal"_s}, QDir::Files);
         if (cut == ends[whole - 1]) {
             EXPECT_TRUE(kept.isEmpty());
         } else {
@@ -204,7 +205,7 @@ TEST_F(ChangeJournalTest, JournalCutAnywhereInItsLastTwoRecords)
             EXPECT_TRUE(reports[0].contains(kept[0]));
         }
         // The journal goes on: one more change, and a crash again.
-        add(*module, QStringLiteral("DOPO"));
+        add(*module, u"DOPO"_s);
         const QByteArray after = module->ScadData.saveToBytes();
         reports.clear();
         const auto again = start(programDir);
@@ -259,18 +260,17 @@ TEST_F(ChangeJournalTest, JournalOfAnotherFileIsPutAside)
         const auto module = start();
         ASSERT_EQ(reports.size(), 1);
         const QStringList asideNames
-            = QDir(dir.path()).entryList({QStringLiteral("Librdata-*.journal")}, QDir::Files);
+            = QDir(dir.path()).entryList({u"Librdata-*.journal"_s}, QDir::Files);
         ASSERT_EQ(asideNames.size(), 1);
         const QString aside = dir.filePath(asideNames[0]);
         // Named with the journal's date, or the file's when it has none.
         const QString date = QString::fromLatin1(c.why).startsWith(u"non")
-            ? QStringLiteral("20050412-183005")
-            : QFileInfo(aside).lastModified().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        EXPECT_EQ(asideNames[0], QStringLiteral("Librdata-%1.journal").arg(date));
+            ? u"20050412-183005"_s
+            : QFileInfo(aside).lastModified().toString(u"yyyyMMdd-HHmmss"_s);
+        EXPECT_EQ(asideNames[0], u"Librdata-%1.journal"_s.arg(date));
         EXPECT_EQ(reports[0],
-            QStringLiteral("Il registro delle modifiche trovato %1 e non e' stato applicato: e' "
-                           "conservato in \"%2\".")
-                .arg(QString::fromLatin1(c.why), aside));
+            u"Il registro delle modifiche trovato %1 e non e' stato applicato: e' "
+            "conservato in \"%2\"."_s.arg(QString::fromLatin1(c.why), aside));
         EXPECT_EQ(readFile(aside), journalBytes);
         EXPECT_FALSE(QFile::exists(journal));
         TDM1 fresh(options());
@@ -279,7 +279,7 @@ TEST_F(ChangeJournalTest, JournalOfAnotherFileIsPutAside)
             fresh.ScadData.loadFromBytes(c.dataAfter);
         EXPECT_EQ(module->ScadData.saveToBytes(), fresh.ScadData.saveToBytes());
         // A new journal for the file loaded.
-        add(*module, QStringLiteral("NUOVO"));
+        add(*module, u"NUOVO"_s);
         EXPECT_TRUE(QFile::exists(journal));
     }
 }
@@ -289,7 +289,7 @@ TEST_F(ChangeJournalTest, JournalUnderOtherRegionalSettingsIsPutAside)
     writeFile(dataFile(), catalogue);
     {
         const auto session = start();
-        add(*session, QStringLiteral("NUOVO"));
+        add(*session, u"NUOVO"_s);
     }
     TDM1::Options o = options();
     // The same forms of dates and amounts, another collation.
@@ -297,7 +297,7 @@ TEST_F(ChangeJournalTest, JournalUnderOtherRegionalSettingsIsPutAside)
     TDM1 module(o);
     module.DataModuleCreate();
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].contains(QStringLiteral("non corrisponde al file dei dati")));
+    EXPECT_TRUE(reports[0].contains(u"non corrisponde al file dei dati"_s));
     EXPECT_EQ(module.ScadData.recordCount(), 3);
 }
 
@@ -308,15 +308,14 @@ TEST_F(ChangeJournalTest, UnreadableJournalIsNeverLost)
 {
     writeFile(dataFile(), catalogue);
     QDir().mkpath(journalFile());
-    writeFile(journalFile() + QStringLiteral("/dentro"), "qualcosa");
+    writeFile(journalFile() + u"/dentro"_s, "qualcosa");
     {
         const auto module = start();
         ASSERT_EQ(reports.size(), 1);
-        EXPECT_TRUE(reports[0].contains(QStringLiteral("non si puo' leggere")));
-        const QStringList aside
-            = QDir(dir.path()).entryList({QStringLiteral("Librdata-*.journal")}, QDir::Dirs);
+        EXPECT_TRUE(reports[0].contains(u"non si puo' leggere"_s));
+        const QStringList aside = QDir(dir.path()).entryList({u"Librdata-*.journal"_s}, QDir::Dirs);
         ASSERT_EQ(aside.size(), 1);
-        EXPECT_EQ(readFile(dir.filePath(aside[0]) + QStringLiteral("/dentro")), "qualcosa");
+        EXPECT_EQ(readFile(dir.filePath(aside[0]) + u"/dentro"_s), "qualcosa");
         EXPECT_EQ(module->ScadData.recordCount(), 3);
     }
 }
@@ -352,10 +351,10 @@ TEST_F(ChangeJournalTest, DamagedJournalsNeverStopTheStartAndAreNeverLost)
             if (damaged.isEmpty())
                 damaged = "x";
         }
-        const QString programDir = dir.filePath(QStringLiteral("run-%1").arg(run));
+        const QString programDir = dir.filePath(u"run-%1"_s.arg(run));
         QDir().mkpath(programDir);
-        writeFile(programDir + QStringLiteral("/Librdata.dat"), catalogue);
-        writeFile(programDir + QStringLiteral("/Librdata.journal"), damaged);
+        writeFile(programDir + u"/Librdata.dat"_s, catalogue);
+        writeFile(programDir + u"/Librdata.journal"_s, damaged);
         reports.clear();
         const auto module = start(programDir);
         bool kept = false;
@@ -363,7 +362,7 @@ TEST_F(ChangeJournalTest, DamagedJournalsNeverStopTheStartAndAreNeverLost)
             kept = kept || readFile(programDir + u'/' + name) == damaged;
         EXPECT_TRUE(kept);
         EXPECT_LE(reports.size(), 1);
-        add(*module, QStringLiteral("ANCORA"));
+        add(*module, u"ANCORA"_s);
     }
 }
 
@@ -382,8 +381,8 @@ TEST_F(ChangeJournalTest, RecordThatDoesNotFitEndsTheReplay)
     const auto module = start();
     EXPECT_EQ(module->ScadData.recordCount(), 2);
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Recuperata 1 modifica della sessione")));
-    const QString kept = dir.filePath(QStringLiteral("Librdata-20050412-183005.journal"));
+    EXPECT_TRUE(reports[0].startsWith(u"Recuperata 1 modifica della sessione"_s));
+    const QString kept = dir.filePath(u"Librdata-20050412-183005.journal"_s);
     EXPECT_TRUE(reports[0].contains(kept));
     EXPECT_EQ(readFile(kept), bytes);
     EXPECT_EQ(readFile(journalFile()).size(),
@@ -401,9 +400,9 @@ TEST_F(ChangeJournalTest, UndoAndRedoAcrossASaveReplayToTheSameState)
     QByteArray afterOneMoreUndo;
     {
         const auto session = start();
-        remove(*session, QStringLiteral("SIDDHARTHA"));
-        add(*session, QStringLiteral("GOMORRA"));
-        remove(*session, QStringLiteral("LA COSCIENZA DI ZENO"));
+        remove(*session, u"SIDDHARTHA"_s);
+        add(*session, u"GOMORRA"_s);
+        remove(*session, u"LA COSCIENZA DI ZENO"_s);
         session->saveNow();
         EXPECT_FALSE(QFile::exists(journalFile()));
         // Taken back after the save: rows the saved file no longer holds.
@@ -411,22 +410,20 @@ TEST_F(ChangeJournalTest, UndoAndRedoAcrossASaveReplayToTheSameState)
         session->journal().undo(); // GOMORRA gone
         session->journal().undo(); // SIDDHARTHA back
         session->journal().redo(); // SIDDHARTHA gone again
-        remove(*session, QStringLiteral("IL NOME DELLA ROSA"));
+        remove(*session, u"IL NOME DELLA ROSA"_s);
         session->journal().undo();
-        add(*session, QStringLiteral("ACCABADORA"));
-        change(*session, QStringLiteral("LA COSCIENZA DI ZENO"), Field::Titolo,
-            QStringLiteral("SENILITA'"));
+        add(*session, u"ACCABADORA"_s);
+        change(*session, u"LA COSCIENZA DI ZENO"_s, Field::Titolo, u"SENILITA'"_s);
         lastState = session->ScadData.saveToBytes();
         ASSERT_TRUE(session->journal().canUndo());
         // What one more undo would do, seen on a copy of the files.
         QTemporaryDir copy;
-        for (const QString& name :
-            {QStringLiteral("Librdata.dat"), QStringLiteral("Librdata.journal")})
+        for (const QString& name : {u"Librdata.dat"_s, u"Librdata.journal"_s})
             QFile::copy(dir.filePath(name), copy.filePath(name));
         session->journal().undo();
         afterOneMoreUndo = session->ScadData.saveToBytes();
         QFile::remove(journalFile());
-        QFile::copy(copy.filePath(QStringLiteral("Librdata.journal")), journalFile());
+        QFile::copy(copy.filePath(u"Librdata.journal"_s), journalFile());
     }
     const auto recovered = start();
     EXPECT_EQ(recovered->ScadData.saveToBytes(), lastState);
@@ -440,13 +437,13 @@ TEST_F(ChangeJournalTest, UndoAndRedoAcrossASaveReplayToTheSameState)
 TEST_F(ChangeJournalTest, JournalThatCannotBeWrittenIsToldOnce)
 {
     QTemporaryDir programDir;
-    writeFile(programDir.filePath(QStringLiteral("Librdata.dat")), catalogue);
+    writeFile(programDir.filePath(u"Librdata.dat"_s), catalogue);
     const auto module = start(programDir.path());
     ASSERT_TRUE(programDir.remove());
-    add(*module, QStringLiteral("UNO"));
-    add(*module, QStringLiteral("DUE"));
+    add(*module, u"UNO"_s);
+    add(*module, u"DUE"_s);
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].contains(QStringLiteral("Le modifiche non sono piu' registrate")));
+    EXPECT_TRUE(reports[0].contains(u"Le modifiche non sono piu' registrate"_s));
     EXPECT_FALSE(module->journal().isRecording());
     EXPECT_EQ(module->ScadData.recordCount(), 5);
     // Undo goes on without the journal.
@@ -461,24 +458,22 @@ TEST_F(ChangeJournalTest, JournalThatCannotBeWrittenIsToldOnce)
 TEST_F(ChangeJournalTest, EmergencyCopyIsOfferedAndRestoredOnlyOnYes)
 {
     QTemporaryDir parent;
-    const QString programDir = parent.filePath(QStringLiteral("catalogo"));
+    const QString programDir = parent.filePath(u"catalogo"_s);
     QDir().mkpath(programDir);
-    const QString data = programDir + QStringLiteral("/Librdata.dat");
+    const QString data = programDir + u"/Librdata.dat"_s;
     writeFile(data, catalogue);
     {
         const auto session = start(programDir);
-        add(*session, QStringLiteral("SALVAMI"));
+        add(*session, u"SALVAMI"_s);
         QDir(programDir).removeRecursively(); // the save cannot be made
         session->DataModuleDestroy();
     }
-    const QStringList copies
-        = QDir(dir.filePath(QStringLiteral("emergency"))).entryList(QDir::Files);
+    const QStringList copies = QDir(dir.filePath(u"emergency"_s)).entryList(QDir::Files);
     ASSERT_EQ(copies.size(), 1);
-    const QFileInfo copy(dir.filePath(QStringLiteral("emergency/") + copies[0]));
+    const QFileInfo copy(dir.filePath(u"emergency/"_s + copies[0]));
     const QString question
-        = QStringLiteral("Ripristinare la copia di emergenza del %1 con 4 libri?")
-              .arg(ChangeJournal::whenText(
-                  RegionalSettings::italian(), copy.lastModified().toSecsSinceEpoch()));
+        = u"Ripristinare la copia di emergenza del %1 con 4 libri?"_s.arg(ChangeJournal::whenText(
+            RegionalSettings::italian(), copy.lastModified().toSecsSinceEpoch()));
 
     // The folder again, with an older data file.
     QDir().mkpath(programDir);
@@ -499,7 +494,7 @@ TEST_F(ChangeJournalTest, EmergencyCopyIsOfferedAndRestoredOnlyOnYes)
     EXPECT_EQ(restored->ScadData.recordCount(), 4);
     EXPECT_EQ(readFile(data), readFile(copy.filePath()));
     ASSERT_EQ(reports.size(), 1);
-    const QStringList kept = QDir(programDir).entryList({QStringLiteral("Librdata-*.dat")});
+    const QStringList kept = QDir(programDir).entryList({u"Librdata-*.dat"_s});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(readFile(programDir + u'/' + kept[0]), catalogue);
     EXPECT_TRUE(reports[0].contains(kept[0]));
@@ -516,11 +511,11 @@ TEST_F(ChangeJournalTest, EmergencyCopiesOfOtherCataloguesAreNotOffered)
     QTemporaryDir other;
     {
         const auto session = start(other.path());
-        add(*session, QStringLiteral("ALTRO"));
+        add(*session, u"ALTRO"_s);
         ASSERT_TRUE(other.remove());
         session->DataModuleDestroy();
     }
-    ASSERT_EQ(QDir(dir.filePath(QStringLiteral("emergency"))).entryList(QDir::Files).size(), 1);
+    ASSERT_EQ(QDir(dir.filePath(u"emergency"_s)).entryList(QDir::Files).size(), 1);
     start();
     EXPECT_TRUE(questions.isEmpty());
 }
@@ -550,7 +545,7 @@ TEST_P(DiskFullTest, AtTheEndLosesNothing)
     } unmount {QFile::encodeName(mountPoint.path())};
 
     const QString programDir = mountPoint.path();
-    const QString data = programDir + QStringLiteral("/Librdata.dat");
+    const QString data = programDir + u"/Librdata.dat"_s;
     QByteArray big = header;
     for (int i = 0; i < GetParam(); ++i)
         big += "C" + QByteArray::number(i) + "\tLIBRO NUMERO " + QByteArray::number(i)
@@ -558,18 +553,18 @@ TEST_P(DiskFullTest, AtTheEndLosesNothing)
               "0,00\t\t900101120000\r\n";
     writeFile(data, big);
     TDM1::Options o = options();
-    o.executablePath = programDir + QStringLiteral("/Tomario");
-    o.emergencyDir = programDir + QStringLiteral("/emergenza");
+    o.executablePath = programDir + u"/Tomario"_s;
+    o.emergencyDir = programDir + u"/emergenza"_s;
     QByteArray expected;
     {
         TDM1 session(o);
         session.DataModuleCreate();
-        add(session, QStringLiteral("PRIMO NUOVO"));
-        add(session, QStringLiteral("SECONDO NUOVO"));
-        remove(session, QStringLiteral("LIBRO NUMERO 7"));
+        add(session, u"PRIMO NUOVO"_s);
+        add(session, u"SECONDO NUOVO"_s);
+        remove(session, u"LIBRO NUMERO 7"_s);
         expected = session.ScadData.saveToBytes();
         // The rest of the disk taken by something else.
-        QFile filler(programDir + QStringLiteral("/riempitivo"));
+        QFile filler(programDir + u"/riempitivo"_s);
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'x');
         while (filler.write(block) == block.size() && filler.flush()) { }
@@ -577,25 +572,24 @@ TEST_P(DiskFullTest, AtTheEndLosesNothing)
         session.DataModuleDestroy();
         ASSERT_GE(reports.size(), 2);
         EXPECT_TRUE(reports.last().startsWith(
-            QStringLiteral("Non e' stato possibile salvare il catalogo neanche in una copia")));
+            u"Non e' stato possibile salvare il catalogo neanche in una copia"_s));
         EXPECT_TRUE(reports.last().endsWith(
-            QStringLiteral("Le modifiche di questa sessione restano nel registro \"%1\" e "
-                           "saranno recuperate al prossimo avvio.")
-                .arg(programDir + QStringLiteral("/Librdata.journal"))));
+            u"Le modifiche di questa sessione restano nel registro \"%1\" e "
+            "saranno recuperate al prossimo avvio."_s.arg(programDir + u"/Librdata.journal"_s)));
     }
     EXPECT_TRUE(readFile(data) == big);
-    ASSERT_TRUE(QFile::exists(programDir + QStringLiteral("/Librdata.journal")));
+    ASSERT_TRUE(QFile::exists(programDir + u"/Librdata.journal"_s));
 
-    QFile::remove(programDir + QStringLiteral("/riempitivo"));
+    QFile::remove(programDir + u"/riempitivo"_s);
     reports.clear();
     TDM1 again(o);
     again.DataModuleCreate();
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Recuperate 3 modifiche")));
+    EXPECT_TRUE(reports[0].startsWith(u"Recuperate 3 modifiche"_s));
     EXPECT_TRUE(again.ScadData.saveToBytes() == expected);
     again.DataModuleDestroy();
     EXPECT_TRUE(readFile(data) == expected);
-    EXPECT_FALSE(QFile::exists(programDir + QStringLiteral("/Librdata.journal")));
+    EXPECT_FALSE(QFile::exists(programDir + u"/Librdata.journal"_s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, DiskFullTest, ::testing::Values(10, 600));

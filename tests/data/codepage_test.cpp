@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 TEST(CodePage, EveryByteRoundTrips)
 {
     const CodePage& codePage = CodePage::windows1252();
@@ -16,7 +18,7 @@ TEST(CodePage, EveryByteRoundTrips)
 TEST(CodePage, MapsTheCharactersOfTheCodePage)
 {
     const CodePage& codePage = CodePage::windows1252();
-    EXPECT_EQ(codePage.decode("\x80\xE0\x93\x94\x85"), QStringLiteral("€à“”…"));
+    EXPECT_EQ(codePage.decode("\x80\xE0\x93\x94\x85"), u"€à“”…"_s);
     EXPECT_EQ(codePage.encode(u"Città – €"), QByteArray("Citt\xE0 \x96 \x80"));
 }
 

@@ -9,28 +9,30 @@
 #include <algorithm>
 #include <numeric>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QStringList samples = {
     QString(),
-    QStringLiteral("alfa"),
-    QStringLiteral("Alfa"),
-    QStringLiteral("ALFA"),
-    QStringLiteral("àlfa"),
-    QStringLiteral("Beta"),
-    QStringLiteral("beta"),
-    QStringLiteral("«Il bacio» e altri racconti"),
-    QStringLiteral("Il ritorno"),
-    QStringLiteral("Il Ritorno"),
-    QStringLiteral("Città"),
-    QStringLiteral("Citta"),
-    QStringLiteral("10 piccoli indiani"),
-    QStringLiteral("9 racconti"),
-    QStringLiteral("L'estate"),
-    QStringLiteral("Lestate"),
-    QStringLiteral("Zeta"),
-    QStringLiteral("  spazi"),
-    QStringLiteral("Œuvre"),
+    u"alfa"_s,
+    u"Alfa"_s,
+    u"ALFA"_s,
+    u"àlfa"_s,
+    u"Beta"_s,
+    u"beta"_s,
+    u"«Il bacio» e altri racconti"_s,
+    u"Il ritorno"_s,
+    u"Il Ritorno"_s,
+    u"Città"_s,
+    u"Citta"_s,
+    u"10 piccoli indiani"_s,
+    u"9 racconti"_s,
+    u"L'estate"_s,
+    u"Lestate"_s,
+    u"Zeta"_s,
+    u"  spazi"_s,
+    u"Œuvre"_s,
 };
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "error.h"
 #include "testenvironment.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const QByteArray header = "barcode\ttitolo\tautore\tcasaedi\targomento\tannopubblicazione\t"
@@ -37,7 +39,7 @@ TEST_F(BadDataFileTest, HighBytesRoundTripAndNulEndsTheText)
 
     EXPECT_EQ(load(header + QByteArrayLiteral("AB\0CD\tX\r\nNEXT\r\n")), QString());
     ASSERT_EQ(table.recordCount(), 1);
-    EXPECT_EQ(table.displayText(Field::Barcode), QStringLiteral("AB"));
+    EXPECT_EQ(table.displayText(Field::Barcode), u"AB"_s);
 }
 
 TEST_F(BadDataFileTest, TenMegabyteLine)
@@ -48,9 +50,8 @@ TEST_F(BadDataFileTest, TenMegabyteLine)
 
     // A huge value that is no number: the message quotes its beginning.
     const QString message = load(header + "\t\t\t\t\t\t\t" + huge + "\r\n");
-    EXPECT_TRUE(message.startsWith(QStringLiteral("'xxxx"))) << message.left(80).toStdString();
-    EXPECT_TRUE(
-        message.endsWith(QStringLiteral("...' is not a valid integer value for field 'npagine'")));
+    EXPECT_TRUE(message.startsWith(u"'xxxx"_s)) << message.left(80).toStdString();
+    EXPECT_TRUE(message.endsWith(u"...' is not a valid integer value for field 'npagine'"_s));
     EXPECT_LT(message.size(), 300);
 }
 
@@ -60,8 +61,7 @@ TEST_F(BadDataFileTest, MillionEmptyLinesGiveMillionDefaultRows)
     file.append(QByteArray(1000000, '\n'));
     EXPECT_EQ(load(file), QString());
     EXPECT_EQ(table.recordCount(), 1000000);
-    EXPECT_EQ(table.displayText(table.rowAt(999999), Field::AnnoPubblicazione),
-        QStringLiteral("01/01/1900"));
+    EXPECT_EQ(table.displayText(table.rowAt(999999), Field::AnnoPubblicazione), u"01/01/1900"_s);
 }
 
 TEST_F(BadDataFileTest, HeaderOfTenThousandNames)
@@ -73,7 +73,7 @@ TEST_F(BadDataFileTest, HeaderOfTenThousandNames)
     }
     EXPECT_EQ(load(names + "titolo\r\n" + values + "TITLE\r\n"), QString());
     ASSERT_EQ(table.recordCount(), 1);
-    EXPECT_EQ(table.displayText(Field::Titolo), QStringLiteral("TITLE"));
+    EXPECT_EQ(table.displayText(Field::Titolo), u"TITLE"_s);
     EXPECT_TRUE(table.saveToBytes().startsWith(header));
 }
 
@@ -83,9 +83,9 @@ TEST_F(BadDataFileTest, AmountsWithGroupingOrExponent)
     EXPECT_EQ(std::get<double>(table.value(Field::Prezzo)), 150.0);
     EXPECT_EQ(std::get<double>(table.value(Field::Costo)), 0.2);
     EXPECT_EQ(load(header + "\tA\t\t\t\t\t\t\t\t\t1.500,00\r\n"),
-        QStringLiteral("'1.500,00' is not a valid floating point value for field 'prezzo'"));
+        u"'1.500,00' is not a valid floating point value for field 'prezzo'"_s);
     EXPECT_EQ(load(header + "\tA\t\t\t\t\t\t\t\t\t1e999\r\n"),
-        QStringLiteral("'1e999' is not a valid floating point value for field 'prezzo'"));
+        u"'1e999' is not a valid floating point value for field 'prezzo'"_s);
 }
 
 TEST_F(BadDataFileTest, ImpossibleDatesAndNumbers)
@@ -93,9 +93,9 @@ TEST_F(BadDataFileTest, ImpossibleDatesAndNumbers)
     for (const char* value : {"31/02/2001", "29/02/1900", "00/00/0000", "1/13/2000"}) {
         SCOPED_TRACE(value);
         EXPECT_EQ(load(header + "\tA\t\t\t\t" + value + "\r\n"),
-            QStringLiteral("'%1' is not a valid date").arg(QString::fromLatin1(value)));
+            u"'%1' is not a valid date"_s.arg(QString::fromLatin1(value)));
     }
     EXPECT_EQ(load(header + "\tA\t\t\t\t29/02/2000\r\n"), QString());
     EXPECT_EQ(load(header + "\tA\t\t\t\t\t\t99999999999\r\n"),
-        QStringLiteral("'99999999999' is not a valid integer value for field 'npagine'"));
+        u"'99999999999' is not a valid integer value for field 'npagine'"_s);
 }

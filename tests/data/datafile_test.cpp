@@ -8,6 +8,8 @@
 #include <csignal>
 #include <sys/resource.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using TestEnvironment::readFile;
 using TestEnvironment::writeFile;
 
@@ -55,14 +57,11 @@ protected:
 // The example of the file format: one book, 116 + 108 bytes.
 TEST_F(DataFileTest, WritesTheWorkedExampleByteForByte)
 {
-    addBook({{Field::Barcode, QStringLiteral("A001")},
-        {Field::Titolo, QStringLiteral("Manuale di cucina")},
-        {Field::Casaedi, QStringLiteral("Editrice Esempio")},
-        {Field::Argomento, QStringLiteral("Cucina")},
-        {Field::AnnoPubblicazione, QStringLiteral("15/03/1998")},
-        {Field::NPagine, QStringLiteral("320")}, {Field::Lingua, QStringLiteral("ITALIANO")},
-        {Field::Formato, QStringLiteral("CARTACEO")}, {Field::Prezzo, QStringLiteral("12,5")},
-        {Field::Costo, QStringLiteral("0")}});
+    addBook({{Field::Barcode, u"A001"_s}, {Field::Titolo, u"Manuale di cucina"_s},
+        {Field::Casaedi, u"Editrice Esempio"_s}, {Field::Argomento, u"Cucina"_s},
+        {Field::AnnoPubblicazione, u"15/03/1998"_s}, {Field::NPagine, u"320"_s},
+        {Field::Lingua, u"ITALIANO"_s}, {Field::Formato, u"CARTACEO"_s}, {Field::Prezzo, u"12,5"_s},
+        {Field::Costo, u"0"_s}});
     // Each column's bytes with the TAB (or, last, the CR LF) that follows.
     const QByteArray row
         = QByteArray::fromHex("41 30 30 31 09"
@@ -105,13 +104,13 @@ TEST_F(DataFileTest, ReadsEveryKindOfLineEnd)
         QByteArray body;
         QStringList titles;
     } cases[] = {
-        {"CR LF", "\tA\r\n\tB\r\n", {QStringLiteral("A"), QStringLiteral("B")}},
-        {"LF", "\tA\n\tB\n", {QStringLiteral("A"), QStringLiteral("B")}},
-        {"CR", "\tA\r\tB\r", {QStringLiteral("A"), QStringLiteral("B")}},
-        {"no end", "\tA\r\n\tB", {QStringLiteral("A"), QStringLiteral("B")}},
-        {"LF CR", "\tA\n\r\tB", {QString(), QStringLiteral("A"), QStringLiteral("B")}},
-        {"blank line", "\tA\r\n\r\n\tB\r\n", {QString(), QStringLiteral("A"), QStringLiteral("B")}},
-        {"NUL", QByteArray("\tA\r\n\tB\0\tC\r\n", 11), {QStringLiteral("A"), QStringLiteral("B")}},
+        {"CR LF", "\tA\r\n\tB\r\n", {u"A"_s, u"B"_s}},
+        {"LF", "\tA\n\tB\n", {u"A"_s, u"B"_s}},
+        {"CR", "\tA\r\tB\r", {u"A"_s, u"B"_s}},
+        {"no end", "\tA\r\n\tB", {u"A"_s, u"B"_s}},
+        {"LF CR", "\tA\n\r\tB", {QString(), u"A"_s, u"B"_s}},
+        {"blank line", "\tA\r\n\r\n\tB\r\n", {QString(), u"A"_s, u"B"_s}},
+        {"NUL", QByteArray("\tA\r\n\tB\0\tC\r\n", 11), {u"A"_s, u"B"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,11 +127,11 @@ TEST_F(DataFileTest, SplitsValuesAtTabs)
     EXPECT_EQ(load("titolo\tautore\tcasaedi\r\nT1\tA1\t\r\nT2\t\tC2\r\n\tA3\r\n"), QString());
     ASSERT_EQ(table.recordCount(), 3);
     // The row without a title comes first.
-    EXPECT_EQ(text(0, Field::Autore), QStringLiteral("A3"));
-    EXPECT_EQ(text(1, Field::Autore), QStringLiteral("A1"));
+    EXPECT_EQ(text(0, Field::Autore), u"A3"_s);
+    EXPECT_EQ(text(1, Field::Autore), u"A1"_s);
     EXPECT_EQ(text(1, Field::Casaedi), QString());
     EXPECT_EQ(text(2, Field::Autore), QString());
-    EXPECT_EQ(text(2, Field::Casaedi), QStringLiteral("C2"));
+    EXPECT_EQ(text(2, Field::Casaedi), u"C2"_s);
 }
 
 TEST_F(DataFileTest, MatchesColumnsByNameWithoutCase)
@@ -141,10 +140,10 @@ TEST_F(DataFileTest, MatchesColumnsByNameWithoutCase)
                    "111\tUNO\t99\t978\t1,00\t\r\n"
                    "222\tDUE\t98\t979\t2,00\t3,00\r\n"),
         QString());
-    EXPECT_EQ(text(0, Field::Titolo), QStringLiteral("DUE"));
-    EXPECT_EQ(text(0, Field::NumScad), QStringLiteral("222"));
-    EXPECT_EQ(text(0, Field::Prezzo), QStringLiteral("3,00")); // the later non-empty value
-    EXPECT_EQ(text(1, Field::Prezzo), QStringLiteral("1,00"));
+    EXPECT_EQ(text(0, Field::Titolo), u"DUE"_s);
+    EXPECT_EQ(text(0, Field::NumScad), u"222"_s);
+    EXPECT_EQ(text(0, Field::Prezzo), u"3,00"_s); // the later non-empty value
+    EXPECT_EQ(text(1, Field::Prezzo), u"1,00"_s);
     // RecId is the table's own; ISBN is no field and is not written back.
     EXPECT_EQ(std::get<qint32>(table.value(table.rowAt(1), Field::RecId)), 1);
     EXPECT_TRUE(save().startsWith(header));
@@ -155,10 +154,10 @@ TEST_F(DataFileTest, EmptyValuesAndMissingColumnsGetTheDefaults)
     EXPECT_EQ(
         load("titolo\tannopubblicazione\tnpagine\tprezzo\tcosto\r\nX\t\t\t\t\r\nY\r\n"), QString());
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(text(i, Field::AnnoPubblicazione), QStringLiteral("01/01/1900"));
-        EXPECT_EQ(text(i, Field::NPagine), QStringLiteral("0"));
-        EXPECT_EQ(text(i, Field::Prezzo), QStringLiteral("0,00"));
-        EXPECT_EQ(text(i, Field::NumScad), QStringLiteral("050412183005"));
+        EXPECT_EQ(text(i, Field::AnnoPubblicazione), u"01/01/1900"_s);
+        EXPECT_EQ(text(i, Field::NPagine), u"0"_s);
+        EXPECT_EQ(text(i, Field::Prezzo), u"0,00"_s);
+        EXPECT_EQ(text(i, Field::NumScad), u"050412183005"_s);
         EXPECT_FALSE(table.isNull(table.rowAt(i), Field::Autore));
     }
 }
@@ -169,7 +168,7 @@ TEST_F(DataFileTest, EqualTitlesKeepTheirFileOrder)
     QStringList codes;
     for (int i = 0; i < table.recordCount(); ++i)
         codes << text(i, Field::Barcode);
-    EXPECT_EQ(codes.join(u','), QStringLiteral("2,4,1,3,5"));
+    EXPECT_EQ(codes.join(u','), u"2,4,1,3,5"_s);
     EXPECT_EQ(table.currentPosition(), 0);
 }
 
@@ -191,7 +190,7 @@ TEST_F(DataFileTest, ALoadTellsHowFarItHasGone)
 
 TEST_F(DataFileTest, FileWithoutLinesLeavesTheTableAlone)
 {
-    addBook(QStringLiteral("KEPT"));
+    addBook(u"KEPT"_s);
     EXPECT_EQ(load(QByteArray()), QString());
     EXPECT_EQ(table.recordCount(), 1);
     EXPECT_EQ(load(QByteArray("\0barcode\r\n", 10)), QString());
@@ -226,7 +225,7 @@ TEST_F(DataFileTest, FailuresStopTheLoadWithTheirMessage)
         EXPECT_EQ(load(file), QString::fromUtf16(c.message));
         // The rows stored before the failing line stay; the views hear of them.
         ASSERT_EQ(table.recordCount(), 1);
-        EXPECT_EQ(text(0, Field::Titolo), QStringLiteral("BEFORE"));
+        EXPECT_EQ(text(0, Field::Titolo), u"BEFORE"_s);
         EXPECT_EQ(table.state(), CatalogueTable::State::Browse);
         EXPECT_EQ(reset.size(), 1);
     }
@@ -237,13 +236,13 @@ TEST_F(DataFileTest, FailuresStopTheLoadWithTheirMessage)
 // the header are ignored, and said too, since the file is rewritten without.
 TEST_F(DataFileTest, SaysWhatALoadLeftUnread)
 {
-    const QString noTitle = QStringLiteral(
-        "La prima riga del file non contiene la colonna \"titolo\": forse il file non ha "
-        "l'intestazione con i nomi delle colonne.");
-    const QString headerForm = QStringLiteral(
-        "L'intestazione del file contiene un contrassegno UTF-8 iniziale o spazi intorno ai "
-        "nomi delle colonne: i valori sono stati letti, ma il file sara' riscritto nella forma "
-        "consueta.");
+    const QString noTitle
+        = u"La prima riga del file non contiene la colonna \"titolo\": forse il file non ha "
+          "l'intestazione con i nomi delle colonne."_s;
+    const QString headerForm
+        = u"L'intestazione del file contiene un contrassegno UTF-8 iniziale o spazi intorno ai "
+          "nomi delle colonne: i valori sono stati letti, ma il file sara' riscritto nella forma "
+          "consueta."_s;
     const struct
     {
         const char* name;
@@ -253,34 +252,34 @@ TEST_F(DataFileTest, SaysWhatALoadLeftUnread)
     } cases[] = {
         {"whole file", header + "A\tT\r\n", QString(), {"A|T"}},
         {"NUL in a row", QByteArray("titolo\r\nA\r\nB\0C\r\nD\r\n", 19),
-            QStringLiteral("Il file contiene un byte nullo alla riga 3: le righe seguenti non "
-                           "sono state lette."),
+            u"Il file contiene un byte nullo alla riga 3: le righe seguenti non "
+            "sono state lette."_s,
             {"|A", "|B"}},
         {"NUL at the start of a line", QByteArray("titolo\r\nA\r\0B", 13),
-            QStringLiteral("Il file contiene un byte nullo alla riga 3: le righe seguenti non "
-                           "sono state lette."),
+            u"Il file contiene un byte nullo alla riga 3: le righe seguenti non "
+            "sono state lette."_s,
             {"|A"}},
         {"NUL in the header", QByteArray("\0titolo\r\nA\r\n", 12),
-            QStringLiteral("Il file contiene un byte nullo alla riga 1: le righe seguenti non "
-                           "sono state lette."),
+            u"Il file contiene un byte nullo alla riga 1: le righe seguenti non "
+            "sono state lette."_s,
             {}},
         {"NUL as the last byte", QByteArray("titolo\r\nA\r\n\0", 12), QString(), {"|A"}},
         {"column of no field with values", "titolo\tISBN\tRecId\r\nA\t978\t\r\nB\r\n",
-            QStringLiteral("La colonna 2 (\"ISBN\") non corrisponde a nessun campo del catalogo: "
-                           "i suoi valori non sono stati letti."),
+            u"La colonna 2 (\"ISBN\") non corrisponde a nessun campo del catalogo: "
+            "i suoi valori non sono stati letti."_s,
             {"|A", "|B"}},
         {"columns of no field with values", "titolo\tISBN\t\tRecId\r\nA\t978\t1\t7\r\n",
-            QStringLiteral("Le colonne 2 (\"ISBN\"), 3 (\"\") e 4 (\"RecId\") non corrispondono a "
-                           "nessun campo del catalogo: i loro valori non sono stati letti."),
+            u"Le colonne 2 (\"ISBN\"), 3 (\"\") e 4 (\"RecId\") non corrispondono a "
+            "nessun campo del catalogo: i loro valori non sono stati letti."_s,
             {"|A"}},
         {"column of no field without values", "titolo\tISBN\r\nA\t\r\nB\r\n", QString(),
             {"|A", "|B"}},
         {"no titolo", "barcode\tautore\r\nX\tY\r\n", noTitle, {"X|"}},
         {"no header", "A001\tManuale\r\nA002\tAltro\r\n",
             noTitle
-                + QStringLiteral("\nLe colonne 1 (\"A001\") e 2 (\"Manuale\") non "
-                                 "corrispondono a nessun campo del catalogo: i loro valori non "
-                                 "sono stati letti."),
+                + u"\nLe colonne 1 (\"A001\") e 2 (\"Manuale\") non "
+                  "corrispondono a nessun campo del catalogo: i loro valori non "
+                  "sono stati letti."_s,
             {"|"}},
         {"byte-order mark", "\xEF\xBB\xBF" + header + "A\tT\r\n", headerForm, {"A|T"}},
         {"spaces around names", "barcode\t titolo \r\nA\tT\r\n", headerForm, {"A|T"}},
@@ -309,10 +308,8 @@ TEST_F(DataFileTest, SaysWhatALoadLeftUnread)
         values += "\tv";
     }
     const QString unread = table.loadFromBytes(wide + "\r\n" + values + "\r\n");
-    EXPECT_TRUE(unread.startsWith(QStringLiteral("Le colonne 2 (\"X1\"), 3 (\"X2\")")))
-        << unread.toStdString();
-    EXPECT_TRUE(unread.contains(QStringLiteral("e altre 295 non corrispondono")))
-        << unread.toStdString();
+    EXPECT_TRUE(unread.startsWith(u"Le colonne 2 (\"X1\"), 3 (\"X2\")"_s)) << unread.toStdString();
+    EXPECT_TRUE(unread.contains(u"e altre 295 non corrispondono"_s)) << unread.toStdString();
 }
 
 TEST_F(DataFileTest, TrailingTabAddsNoValue)
@@ -324,16 +321,15 @@ TEST_F(DataFileTest, TrailingTabAddsNoValue)
 
 TEST_F(DataFileTest, UnreadableFileLeavesTheTableAlone)
 {
-    addBook(QStringLiteral("KEPT"));
-    QDir(dir.path()).mkdir(QStringLiteral("folder.dat"));
+    addBook(u"KEPT"_s);
+    QDir(dir.path()).mkdir(u"folder.dat"_s);
     const QString folder = path("folder.dat");
     const QString message = errorOf([&] { table.LoadDataFile(folder); });
-    const QString prefix = QStringLiteral("Cannot open file \"%1\". ").arg(folder);
+    const QString prefix = u"Cannot open file \"%1\". "_s.arg(folder);
     EXPECT_TRUE(message.startsWith(prefix) && message.size() > prefix.size())
         << message.toStdString();
     EXPECT_EQ(errorOf([&] { table.LoadDataFile(path("missing.dat")); }),
-        QStringLiteral("Cannot open file \"%1\". No such file or directory")
-            .arg(path("missing.dat")));
+        u"Cannot open file \"%1\". No such file or directory"_s.arg(path("missing.dat")));
     EXPECT_EQ(table.recordCount(), 1);
 }
 
@@ -341,11 +337,11 @@ TEST_F(DataFileTest, FileWithoutReadPermission)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root reads every file";
-    addBook(QStringLiteral("KEPT"));
+    addBook(u"KEPT"_s);
     writeFile(path(), header);
     QFile::setPermissions(path(), QFileDevice::WriteOwner);
     EXPECT_EQ(errorOf([&] { table.LoadDataFile(path()); }),
-        QStringLiteral("Cannot open file \"%1\". Permission denied").arg(path()));
+        u"Cannot open file \"%1\". Permission denied"_s.arg(path()));
     EXPECT_EQ(table.recordCount(), 1);
 }
 
@@ -356,8 +352,7 @@ TEST_F(DataFileTest, SavesAnEmptyTableAsTheHeaderAlone)
 
 TEST_F(DataFileTest, AmountsAreWrittenRoundedToTwoDecimals)
 {
-    addBook({{Field::Titolo, QStringLiteral("X")}, {Field::Prezzo, QStringLiteral("9,999")},
-        {Field::Costo, QStringLiteral("0,125")}});
+    addBook({{Field::Titolo, u"X"_s}, {Field::Prezzo, u"9,999"_s}, {Field::Costo, u"0,125"_s}});
     EXPECT_TRUE(save().contains("\t10,00\t0,13\t"));
     EXPECT_EQ(load(save()), QString());
     EXPECT_EQ(std::get<double>(table.value(Field::Prezzo)), 10.0);
@@ -377,8 +372,8 @@ TEST_F(DataFileTest, NullValuesAreWrittenEmpty)
 // Values that would split or shift their row are written with spaces.
 TEST_F(DataFileTest, TabsAndLineBreaksInsideValuesNeverBreakTheRow)
 {
-    addBook({{Field::Titolo, QStringLiteral("Tab\there")},
-        {Field::Note, QStringLiteral("riga 1\r\nriga 2\nriga 3\rriga 4\n\rfine")},
+    addBook({{Field::Titolo, u"Tab\there"_s},
+        {Field::Note, u"riga 1\r\nriga 2\nriga 3\rriga 4\n\rfine"_s},
         {Field::Autore, QString::fromUtf16(u"nul\u0000x", 5)}});
     const QByteArray saved = save();
     EXPECT_TRUE(saved.contains("\tTab here\tnul x\t")) << saved.toStdString();
@@ -386,15 +381,15 @@ TEST_F(DataFileTest, TabsAndLineBreaksInsideValuesNeverBreakTheRow)
     EXPECT_EQ(saved.count("\r\n"), 2);
     EXPECT_EQ(load(saved), QString());
     EXPECT_EQ(table.recordCount(), 1);
-    EXPECT_EQ(table.displayText(Field::NumScad), QStringLiteral("050412183005"));
+    EXPECT_EQ(table.displayText(Field::NumScad), u"050412183005"_s);
 }
 
 TEST_F(DataFileTest, SaveKeepsTheCurrentRowAndStoresAChangedPendingRow)
 {
-    addBook(QStringLiteral("A"));
-    const RowId b = addBook(QStringLiteral("B"));
+    addBook(u"A"_s);
+    const RowId b = addBook(u"B"_s);
     table.append();
-    table.setText(Field::Titolo, QStringLiteral("C"));
+    table.setText(Field::Titolo, u"C"_s);
     save();
     EXPECT_EQ(table.recordCount(), 3);
     table.moveToRow(b);
@@ -408,23 +403,22 @@ TEST_F(DataFileTest, FailedWriteLeavesThePreviousFile)
     const QByteArray previous = header + "OLD\tOLD\r\n";
     writeFile(path(), previous);
     for (int i = 0; i < 2000; ++i)
-        addBook(QStringLiteral("Book %1").arg(i));
+        addBook(u"Book %1"_s.arg(i));
 
     QString message;
     TestEnvironment::withFileSizeLimit(
         4096, [&] { message = errorOf([&] { table.SaveDataFile(path()); }); });
 
-    EXPECT_EQ(message, QStringLiteral("Stream write error"));
+    EXPECT_EQ(message, u"Stream write error"_s);
     EXPECT_EQ(readFile(path()), previous);
-    EXPECT_EQ(
-        QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("Librdata.dat")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {u"Librdata.dat"_s});
 }
 
 TEST_F(DataFileTest, FileThatCannotBeCreated)
 {
-    const QString target = dir.filePath(QStringLiteral("missing/Librdata.dat"));
+    const QString target = dir.filePath(u"missing/Librdata.dat"_s);
     const QString message = errorOf([&] { table.SaveDataFile(target); });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(target)))
+    EXPECT_TRUE(message.startsWith(u"Cannot create file \"%1\". "_s.arg(target)))
         << message.toStdString();
     EXPECT_FALSE(message.endsWith(u'.'));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 // The error box adds a full stop after a character that comes after "."
 // (letters, digits, quotes above it), not after ")" or ".".
 TEST(ErrorText, FullStopRule)
@@ -28,7 +30,6 @@ TEST(ErrorText, FullStopRule)
 
 TEST(ErrorText, SystemTextLosesTrailingBlanksLineEndsAndFullStops)
 {
-    EXPECT_EQ(systemErrorText(QStringLiteral("Access is denied. \r\n")),
-        QStringLiteral("Access is denied"));
-    EXPECT_EQ(systemErrorText(QStringLiteral("Disk full")), QStringLiteral("Disk full"));
+    EXPECT_EQ(systemErrorText(u"Access is denied. \r\n"_s), u"Access is denied"_s);
+    EXPECT_EQ(systemErrorText(u"Disk full"_s), u"Disk full"_s);
 }

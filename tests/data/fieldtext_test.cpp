@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A row whose every field is without a value, over values that would show if
@@ -90,24 +92,24 @@ TEST_P(FieldTextRefuses, WithTheFieldsMessageAndLeavesTheRow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FieldTextRefuses,
-    testing::Values(Refused {"letters", Field::NPagine, u"abc"_qs,
-                        u"'abc' is not a valid integer value for field 'npagine'"_qs},
-        Refused {"beyond32Bits", Field::NPagine, u"99999999999"_qs,
-            u"'99999999999' is not a valid integer value for field 'npagine'"_qs},
-        Refused {"pointForComma", Field::Prezzo, u"12.50"_qs,
-            u"'12.50' is not a valid floating point value for field 'prezzo'"_qs},
-        Refused {"grouped", Field::Costo, u"1.234,50"_qs,
-            u"'1.234,50' is not a valid floating point value for field 'costo'"_qs},
-        Refused {"impossibleDate", Field::AnnoPubblicazione, u"31/02/2001"_qs,
-            u"'31/02/2001' is not a valid date"_qs},
+    testing::Values(Refused {"letters", Field::NPagine, u"abc"_s,
+                        u"'abc' is not a valid integer value for field 'npagine'"_s},
+        Refused {"beyond32Bits", Field::NPagine, u"99999999999"_s,
+            u"'99999999999' is not a valid integer value for field 'npagine'"_s},
+        Refused {"pointForComma", Field::Prezzo, u"12.50"_s,
+            u"'12.50' is not a valid floating point value for field 'prezzo'"_s},
+        Refused {"grouped", Field::Costo, u"1.234,50"_s,
+            u"'1.234,50' is not a valid floating point value for field 'costo'"_s},
+        Refused {"impossibleDate", Field::AnnoPubblicazione, u"31/02/2001"_s,
+            u"'31/02/2001' is not a valid date"_s},
         // The text is quoted as it is, never read as a place for the name.
-        Refused {"placeMarkers", Field::Prezzo, u"%2%1"_qs,
-            u"'%2%1' is not a valid floating point value for field 'prezzo'"_qs},
+        Refused {"placeMarkers", Field::Prezzo, u"%2%1"_s,
+            u"'%2%1' is not a valid floating point value for field 'prezzo'"_s},
         // A very long text is quoted by its first 200 characters.
         Refused {"longText", Field::NPagine, QString(250, u'x'),
-            u"'"_qs + QString(200, u'x')
-                + u"...' is not a valid integer value for field 'npagine'"_qs},
-        Refused {"text", Field::Titolo, u"ALFA"_qs, u"Type mismatch for field 'titolo'"_qs}),
+            u"'"_s + QString(200, u'x')
+                + u"...' is not a valid integer value for field 'npagine'"_s},
+        Refused {"text", Field::Titolo, u"ALFA"_s, u"Type mismatch for field 'titolo'"_s}),
     [](const testing::TestParamInfo<Refused>& test) { return std::string(test.param.name); });
 
 } // namespace

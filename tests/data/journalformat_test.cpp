@@ -5,6 +5,8 @@
 
 #include <random>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 RowImage imageOf(const QByteArray& title, double price)
@@ -21,7 +23,7 @@ RowImage imageOf(const QByteArray& title, double price)
 JournalHeader someHeader()
 {
     return {1113323405, {DataFileIdentity::State::Read, 224, QByteArray(32, '\x5a')},
-        QStringLiteral("dd/MM/yyyy / , it_IT")};
+        u"dd/MM/yyyy / , it_IT"_s};
 }
 
 // A journal of count records of every kind and origin.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 struct LocaleCase
 {
     const char* locale;
@@ -42,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, RegionalSettingsOfLocale,
 TEST(RegionalSettings, FormatsAndParsesItalianDates)
 {
     const RegionalSettings it = RegionalSettings::italian();
-    EXPECT_EQ(it.formatDate(QDate(1998, 3, 15)), QStringLiteral("15/03/1998"));
-    EXPECT_EQ(it.formatDate(QDate(1900, 1, 1)), QStringLiteral("01/01/1900"));
-    EXPECT_EQ(it.formatDate(QDate(99, 1, 2)), QStringLiteral("02/01/0099"));
+    EXPECT_EQ(it.formatDate(QDate(1998, 3, 15)), u"15/03/1998"_s);
+    EXPECT_EQ(it.formatDate(QDate(1900, 1, 1)), u"01/01/1900"_s);
+    EXPECT_EQ(it.formatDate(QDate(99, 1, 2)), u"02/01/0099"_s);
     EXPECT_EQ(it.parseDate(u"15/03/1998"), QDate(1998, 3, 15));
     EXPECT_EQ(it.parseDate(u"1/3/1998"), QDate(1998, 3, 1));
 }
@@ -61,9 +63,9 @@ TEST(RegionalSettings, RefusesTextThatIsNoDateOfTheFormat)
 
 TEST(RegionalSettings, MonthDayOrderOfTheLocale)
 {
-    const RegionalSettings us = RegionalSettings::fromLocale(QLocale(QStringLiteral("en_US")));
+    const RegionalSettings us = RegionalSettings::fromLocale(QLocale(u"en_US"_s));
     EXPECT_EQ(us.parseDate(u"12/31/2005"), QDate(2005, 12, 31));
-    EXPECT_EQ(us.formatDate(QDate(2005, 12, 31)), QStringLiteral("12/31/2005"));
+    EXPECT_EQ(us.formatDate(QDate(2005, 12, 31)), u"12/31/2005"_s);
 }
 
 // Whatever the user's locale, the data file written under it reads back under
@@ -83,7 +85,7 @@ TEST(RegionalSettings, FileWrittenUnderAnyLocaleReadsBack)
         written.open();
         for (std::size_t i = 0; i < std::size(dates); ++i) {
             written.append();
-            written.setValue(Field::Titolo, QStringLiteral("T%1").arg(i));
+            written.setValue(Field::Titolo, u"T%1"_s.arg(i));
             written.setValue(Field::AnnoPubblicazione, dates[i]);
             written.setValue(Field::Prezzo, amounts[i]);
             written.setValue(Field::Costo, amounts[i + 1]);
@@ -99,15 +101,14 @@ TEST(RegionalSettings, FileWrittenUnderAnyLocaleReadsBack)
             problem = error.message();
         }
         if (problem.isEmpty() && read.saveToBytes() != bytes)
-            problem = QStringLiteral("written again differently");
+            problem = u"written again differently"_s;
         for (int i = 0; problem.isEmpty() && i < read.recordCount(); ++i) {
             if (read.record(read.rowAt(i)) != written.record(written.rowAt(i)))
-                problem = QStringLiteral("row %1 differs").arg(i);
+                problem = u"row %1 differs"_s.arg(i);
         }
         if (!problem.isEmpty()) {
-            failures << QStringLiteral("%1 (%2, %3): %4")
-                            .arg(locale.name(), settings.shortDateFormat(),
-                                settings.decimalSeparator(), problem);
+            failures << u"%1 (%2, %3): %4"_s.arg(
+                locale.name(), settings.shortDateFormat(), settings.decimalSeparator(), problem);
         }
     }
     EXPECT_EQ(failures.size(), 0) << failures.join(u'\n').toStdString();

@@ -6,6 +6,8 @@
 
 #include <random>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Titles that are small numbers, so that many rows share one.
@@ -85,8 +87,8 @@ protected:
     {
         table.append();
         table.setText(Field::Titolo, title);
-        table.setText(Field::Autore, QStringLiteral("AUTORE DI ") + title);
-        table.setText(Field::Prezzo, QStringLiteral("12,50"));
+        table.setText(Field::Autore, u"AUTORE DI "_s + title);
+        table.setText(Field::Prezzo, u"12,50"_s);
         RowImage values;
         table.post();
         const RowId row = table.currentRow();
@@ -112,7 +114,7 @@ TEST_F(PutRowTest, RemovedRowComesBackWithItsNumberValuesAndPlace)
     table.putRow(beta, values);
     EXPECT_TRUE(table.contains(beta));
     EXPECT_EQ(table.image(beta), values);
-    EXPECT_EQ(titlesInOrder(), (QStringList {u"ALFA"_qs, u"BETA"_qs, u"DELTA"_qs, u"GAMMA"_qs}));
+    EXPECT_EQ(titlesInOrder(), (QStringList {u"ALFA"_s, u"BETA"_s, u"DELTA"_s, u"GAMMA"_s}));
     EXPECT_EQ(table.currentRow(), beta);
     EXPECT_EQ(inserted.count(), 1);
     // Putting rows back is no change of the user's.
@@ -121,8 +123,8 @@ TEST_F(PutRowTest, RemovedRowComesBackWithItsNumberValuesAndPlace)
 
 TEST_F(PutRowTest, NextNumberMakesANewRowAndOthersAreRefused)
 {
-    addBook(QStringLiteral("UNO"));
-    const RowImage values = imageWithTitle(QStringLiteral("DUE"));
+    addBook(u"UNO"_s);
+    const RowImage values = imageWithTitle(u"DUE"_s);
     const RowId next = table.rowIdLimit();
     EXPECT_FALSE(table.canPutRow(next + 1));
     EXPECT_THROW(table.putRow(next + 1, values), Error);
@@ -131,28 +133,28 @@ TEST_F(PutRowTest, NextNumberMakesANewRowAndOthersAreRefused)
     EXPECT_EQ(table.image(next), values);
     EXPECT_EQ(table.recordCount(), 2);
     // A row appended afterwards takes the number after it.
-    EXPECT_EQ(addBook(QStringLiteral("TRE")), next + 1);
+    EXPECT_EQ(addBook(u"TRE"_s), next + 1);
 }
 
 TEST_F(PutRowTest, ChangedTitleMovesTheRowAsAnEditDoes)
 {
-    const RowId alfa = addBook(QStringLiteral("ALFA"));
-    addBook(QStringLiteral("BETA"));
-    addBook(QStringLiteral("GAMMA"));
+    const RowId alfa = addBook(u"ALFA"_s);
+    addBook(u"BETA"_s);
+    addBook(u"GAMMA"_s);
     RowImage values = table.image(alfa);
     values.texts[std::size_t(fieldDef(Field::Titolo).textSlot)] = "ZETA";
     table.putRow(alfa, values);
-    EXPECT_EQ(titlesInOrder(), (QStringList {u"BETA"_qs, u"GAMMA"_qs, u"ZETA"_qs}));
+    EXPECT_EQ(titlesInOrder(), (QStringList {u"BETA"_s, u"GAMMA"_s, u"ZETA"_s}));
     EXPECT_EQ(table.currentPosition(), 2);
     table.dropRow(table.rowAt(0));
-    EXPECT_EQ(titlesInOrder(), (QStringList {u"GAMMA"_qs, u"ZETA"_qs}));
+    EXPECT_EQ(titlesInOrder(), (QStringList {u"GAMMA"_s, u"ZETA"_s}));
     EXPECT_EQ(table.currentPosition(), 0);
     EXPECT_THROW(table.dropRow(NoRow), Error);
 }
 
 TEST_F(PutRowTest, OnlyWhileBrowsing)
 {
-    const RowId row = addBook(QStringLiteral("UNO"));
+    const RowId row = addBook(u"UNO"_s);
     const RowImage values = table.image(row);
     table.edit();
     EXPECT_THROW(table.putRow(row, values), Error);
@@ -210,7 +212,7 @@ TEST_F(PutRowTest, StoredChangesCarryTheRowBeforeAndAfter)
     table.loadFromBytes("titolo\r\nUNO\r\n");
     EXPECT_EQ(stored.count(), 0); // the load is no change of the user's
 
-    const RowId due = addBook(QStringLiteral("DUE"));
+    const RowId due = addBook(u"DUE"_s);
     ASSERT_EQ(stored.count(), 1);
     auto change = stored.takeFirst().at(0).value<TableChange>();
     EXPECT_EQ(change.kind, TableChange::Kind::Insert);
@@ -220,11 +222,11 @@ TEST_F(PutRowTest, StoredChangesCarryTheRowBeforeAndAfter)
     const RowImage before = table.image(due);
     table.moveToRow(due);
     table.edit();
-    table.setText(Field::Titolo, QStringLiteral("DUE")); // the same value again
+    table.setText(Field::Titolo, u"DUE"_s); // the same value again
     table.post();
     EXPECT_EQ(stored.count(), 0);
     table.edit();
-    table.setText(Field::Autore, QStringLiteral("ROSSI"));
+    table.setText(Field::Autore, u"ROSSI"_s);
     table.post();
     ASSERT_EQ(stored.count(), 1);
     change = stored.takeFirst().at(0).value<TableChange>();

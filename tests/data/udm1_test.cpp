@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 using TestEnvironment::readFile;
 using TestEnvironment::writeFile;
 
@@ -16,17 +18,15 @@ const QByteArray header = "barcode\ttitolo\tautore\tcasaedi\targomento\tannopubb
 
 TEST(ProgramDir, IsTheExecutablesFolderWithOneSeparator)
 {
-    EXPECT_EQ(
-        programDirOf(QStringLiteral("/opt/tomario/Tomario")), QStringLiteral("/opt/tomario/"));
-    EXPECT_EQ(programDirOf(QStringLiteral("/opt//tomario/./bin/../Tomario")),
-        QStringLiteral("/opt/tomario/"));
-    EXPECT_EQ(programDirOf(QStringLiteral("/Tomario")), QStringLiteral("/"));
+    EXPECT_EQ(programDirOf(u"/opt/tomario/Tomario"_s), u"/opt/tomario/"_s);
+    EXPECT_EQ(programDirOf(u"/opt//tomario/./bin/../Tomario"_s), u"/opt/tomario/"_s);
+    EXPECT_EQ(programDirOf(u"/Tomario"_s), u"/"_s);
 }
 
 class DataModuleTest : public CatalogueFixture
 {
 protected:
-    QString dataFile() const { return dir.filePath(QStringLiteral("Librdata.dat")); }
+    QString dataFile() const { return dir.filePath(u"Librdata.dat"_s); }
     QStringList filesInProgramDir() const
     {
         return QDir(dir.path()).entryList(QDir::Files, QDir::Name);
@@ -67,7 +67,7 @@ TEST_F(DataModuleTest, FailedLoadKeepsABackupAndSaysWhere)
     ASSERT_FALSE(dm.backupPath().isEmpty());
     EXPECT_EQ(readFile(dm.backupPath()), original);
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("'31/02/2001' is not a valid date.\n\n")));
+    EXPECT_TRUE(reports[0].startsWith(u"'31/02/2001' is not a valid date.\n\n"_s));
     EXPECT_TRUE(reports[0].contains(dm.backupPath()));
 
     dm.DataModuleDestroy();
@@ -110,9 +110,9 @@ TEST_F(DataModuleTest, LoadThatLeftValuesUnreadKeepsABackup)
         QTemporaryDir programDir;
         reports.clear();
         TDM1::Options o = options();
-        o.executablePath = programDir.filePath(QStringLiteral("Tomario"));
+        o.executablePath = programDir.filePath(u"Tomario"_s);
         TDM1 module(o);
-        const QString file = programDir.filePath(QStringLiteral("Librdata.dat"));
+        const QString file = programDir.filePath(u"Librdata.dat"_s);
         writeFile(file, c.original);
 
         module.DataModuleCreate();
@@ -120,9 +120,8 @@ TEST_F(DataModuleTest, LoadThatLeftValuesUnreadKeepsABackup)
         EXPECT_EQ(readFile(module.backupPath()), c.original);
         ASSERT_EQ(reports.size(), 1);
         EXPECT_TRUE(reports[0].startsWith(QString::fromUtf8(c.why))) << reports[0].toStdString();
-        EXPECT_TRUE(
-            reports[0].contains(QStringLiteral("\n\nIl file originale e' conservato in \"%1\"")
-                                    .arg(module.backupPath())))
+        EXPECT_TRUE(reports[0].contains(
+            u"\n\nIl file originale e' conservato in \"%1\""_s.arg(module.backupPath())))
             << reports[0].toStdString();
 
         module.DataModuleDestroy();
@@ -139,28 +138,25 @@ TEST_F(DataModuleTest, WholeLoadMakesNoBackup)
     dm.DataModuleCreate();
     dm.DataModuleDestroy();
     EXPECT_TRUE(dm.backupPath().isEmpty());
-    EXPECT_EQ(filesInProgramDir(), QStringList {QStringLiteral("Librdata.dat")});
+    EXPECT_EQ(filesInProgramDir(), QStringList {u"Librdata.dat"_s});
     EXPECT_TRUE(reports.isEmpty());
 }
 
 // A file that could not be read, nor copied, is never replaced.
 TEST_F(DataModuleTest, UnreadableFileIsNeverReplaced)
 {
-    QDir(dir.path()).mkdir(QStringLiteral("Librdata.dat"));
+    QDir(dir.path()).mkdir(u"Librdata.dat"_s);
     dm.DataModuleCreate();
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(dataFile())));
-    addBook(QStringLiteral("NEW"));
+    EXPECT_TRUE(reports[0].startsWith(u"Cannot open file \"%1\". "_s.arg(dataFile())));
+    addBook(u"NEW"_s);
     dm.DataModuleDestroy();
     EXPECT_TRUE(QFileInfo(dataFile()).isDir());
     ASSERT_EQ(reports.size(), 2);
-    EXPECT_TRUE(reports[1].startsWith(
-        QStringLiteral("Il catalogo e' stato salvato in una copia di emergenza")));
-    const QStringList copies
-        = QDir(dir.filePath(QStringLiteral("emergency"))).entryList(QDir::Files);
+    EXPECT_TRUE(reports[1].startsWith(u"Il catalogo e' stato salvato in una copia di emergenza"_s));
+    const QStringList copies = QDir(dir.filePath(u"emergency"_s)).entryList(QDir::Files);
     ASSERT_EQ(copies.size(), 1);
-    EXPECT_TRUE(
-        readFile(dir.filePath(QStringLiteral("emergency/") + copies[0])).contains("\tNEW\t"));
+    EXPECT_TRUE(readFile(dir.filePath(u"emergency/"_s + copies[0])).contains("\tNEW\t"));
 }
 
 // A failed shutdown save: its own message, then an emergency copy and its path.
@@ -168,19 +164,19 @@ TEST_F(DataModuleTest, FailedSaveLeavesAnEmergencyCopy)
 {
     QTemporaryDir programDir;
     TDM1::Options o = options();
-    o.executablePath = programDir.filePath(QStringLiteral("Tomario"));
+    o.executablePath = programDir.filePath(u"Tomario"_s);
     TDM1 module(o);
     module.DataModuleCreate();
     module.ScadData.append();
-    module.ScadData.setText(Field::Titolo, QStringLiteral("SALVAMI"));
+    module.ScadData.setText(Field::Titolo, u"SALVAMI"_s);
     module.ScadData.post();
     ASSERT_TRUE(programDir.remove()); // the folder is gone: the file cannot be created
 
     module.DataModuleDestroy();
     ASSERT_EQ(reports.size(), 2);
-    EXPECT_TRUE(reports[0].startsWith(
-        QStringLiteral("Cannot create file \"%1Librdata.dat\". ").arg(module.ProgramDir)));
-    const QString emergencyDir = dir.filePath(QStringLiteral("emergency"));
+    EXPECT_TRUE(
+        reports[0].startsWith(u"Cannot create file \"%1Librdata.dat\". "_s.arg(module.ProgramDir)));
+    const QString emergencyDir = dir.filePath(u"emergency"_s);
     const QStringList copies = QDir(emergencyDir).entryList(QDir::Files);
     ASSERT_EQ(copies.size(), 1);
     const QString copy = emergencyDir + u'/' + copies[0];

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace ValueText;
 
 TEST(ValueText, AmountPattern)
@@ -30,7 +32,7 @@ TEST(ValueText, AmountPattern)
     };
     for (const auto& c : cases)
         EXPECT_EQ(formatAmount(c.value, u','), QString::fromLatin1(c.text)) << c.value;
-    EXPECT_EQ(formatAmount(12.5, u'.'), QStringLiteral("12.50"));
+    EXPECT_EQ(formatAmount(12.5, u'.'), u"12.50"_s);
 }
 
 TEST(ValueText, ParsesWholeNumbersWithin32Bits)

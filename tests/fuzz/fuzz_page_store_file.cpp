@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 QByteArray withHeader(QByteArrayView payload)
@@ -41,10 +43,10 @@ PageStore earlierPages()
 {
     PageStore pages;
     ElementStyle text;
-    text.name = QStringLiteral("QRLabel1");
+    text.name = u"QRLabel1"_s;
     text.font = ReportFont {}.toQFont();
     const int style = pages.addStyle(text);
-    const QString line = QStringLiteral("Elenco");
+    const QString line = u"Elenco"_s;
     const QStringView lines[] = {line};
     pages.beginPage();
     pages.addText(style, {1000, 1000, 5000, 450}, lines);
@@ -87,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         file = input.toByteArray();
 
-    const QString name = QStringLiteral("pages.tomrep");
+    const QString name = u"pages.tomrep"_s;
     PageStore pages;
     PageStoreFile::fromBytes(earlier, pages, name);
     try {

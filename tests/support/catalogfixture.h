@@ -29,12 +29,13 @@ protected:
 
     TDM1::Options options()
     {
+        using namespace Qt::Literals::StringLiterals;
         TDM1::Options o;
-        o.executablePath = dir.filePath(QStringLiteral("Tomario"));
+        o.executablePath = dir.filePath(u"Tomario"_s);
         o.settings = RegionalSettings::italian();
         o.clock = [this] { return now; };
         o.report = [this](const QString& message) { reports << message; };
-        o.emergencyDir = dir.filePath(QStringLiteral("emergency"));
+        o.emergencyDir = dir.filePath(u"emergency"_s);
         return o;
     }
 

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+using namespace Qt::Literals::StringLiterals;
+
 void PrintTo(const DomCell& cell, std::ostream* out)
 {
     *out << "{colspan=" << cell.columnSpan.toStdString()
@@ -13,7 +15,7 @@ namespace {
 
 QString attribute(const QString& attributes, const QString& name)
 {
-    const QRegularExpression pattern(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(name));
+    const QRegularExpression pattern(u"\\b%1=\"([^\"]*)\""_s.arg(name));
     return pattern.match(attributes).captured(1);
 }
 
@@ -21,12 +23,12 @@ QString attribute(const QString& attributes, const QString& name)
 
 std::vector<std::vector<DomCell>> domTableRows(const QString& dom)
 {
-    static const QRegularExpression table(QStringLiteral("<table[^>]*>(.*?)</table>"),
-        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression table(
+        u"<table[^>]*>(.*?)</table>"_s, QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression row(
-        QStringLiteral("<tr>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+        u"<tr>(.*?)</tr>"_s, QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression cell(
-        QStringLiteral("<td([^>]*)>(.*?)</td>"), QRegularExpression::DotMatchesEverythingOption);
+        u"<td([^>]*)>(.*?)</td>"_s, QRegularExpression::DotMatchesEverythingOption);
 
     std::vector<std::vector<DomCell>> rows;
     const QString body = table.match(dom).captured(1);
@@ -34,10 +36,9 @@ std::vector<std::vector<DomCell>> domTableRows(const QString& dom)
         std::vector<DomCell>& cells = rows.emplace_back();
         for (const auto& c : cell.globalMatch(r.captured(1))) {
             const QString attributes = c.captured(1);
-            cells.push_back({attribute(attributes, QStringLiteral("colspan")),
-                attribute(attributes, QStringLiteral("rowspan")),
-                attribute(attributes, QStringLiteral("align")),
-                attribute(attributes, QStringLiteral("class")), c.captured(2)});
+            cells.push_back({attribute(attributes, u"colspan"_s),
+                attribute(attributes, u"rowspan"_s), attribute(attributes, u"align"_s),
+                attribute(attributes, u"class"_s), c.captured(2)});
         }
     }
     return rows;

@@ -26,8 +26,9 @@ inline QWidget* row(const QWidget& dialog, const QString& kind, const QString& p
 // The texts of a row's menu, without separators.
 inline QStringList menuTexts(QWidget* row)
 {
+    using namespace Qt::Literals::StringLiterals;
     QStringList texts;
-    const QToolButton* button = row->findChild<QToolButton*>(QStringLiteral("rowMenu"));
+    const QToolButton* button = row->findChild<QToolButton*>(u"rowMenu"_s);
     for (const QAction* action : button->menu()->actions()) {
         if (!action->isSeparator())
             texts << action->text();

@@ -8,16 +8,18 @@
 
 #include <stdexcept>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace HeadlessBrowser {
 
 namespace {
 
 QString chromiumPath()
 {
-    QString found = QStandardPaths::findExecutable(QStringLiteral("chromium"));
+    QString found = QStandardPaths::findExecutable(u"chromium"_s);
     if (!found.isEmpty())
         return found;
-    QString debian = QStringLiteral("/usr/bin/chromium");
+    QString debian = u"/usr/bin/chromium"_s;
     if (QFileInfo(debian).isExecutable())
         return debian;
     throw std::runtime_error(
@@ -41,21 +43,18 @@ QString dumpDom(const QString& htmlFile)
     if (!profile.isValid())
         throw std::runtime_error("cannot make a temporary profile folder for Chromium");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), profile.path());
-    environment.insert(
-        QStringLiteral("XDG_CONFIG_HOME"), profile.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), profile.filePath(QStringLiteral("cache")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), profile.filePath(QStringLiteral("data")));
+    environment.insert(u"HOME"_s, profile.path());
+    environment.insert(u"XDG_CONFIG_HOME"_s, profile.filePath(u"config"_s));
+    environment.insert(u"XDG_CACHE_HOME"_s, profile.filePath(u"cache"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, profile.filePath(u"data"_s));
 
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProgram(chromium);
-    process.setArguments({QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-        QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
-        QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
-        QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
-        QStringLiteral("--user-data-dir=") + profile.filePath(QStringLiteral("profile")),
-        QStringLiteral("--dump-dom"),
+    process.setArguments({u"--headless"_s, u"--no-sandbox"_s, u"--disable-gpu"_s,
+        u"--disable-quic"_s, u"--no-first-run"_s, u"--disable-background-networking"_s,
+        u"--disable-component-update"_s, u"--disable-sync"_s,
+        u"--user-data-dir="_s + profile.filePath(u"profile"_s), u"--dump-dom"_s,
         QUrl::fromLocalFile(QFileInfo(htmlFile).absoluteFilePath()).toString()});
     process.start();
     if (!process.waitForStarted(30000))

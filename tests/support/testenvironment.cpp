@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <sys/resource.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace TestEnvironment {
 
 QPalette palette()
@@ -41,7 +43,7 @@ void pin()
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     QStandardPaths::setTestModeEnabled(true);
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
         QApplication::setPalette(palette());
     }
 }
@@ -93,7 +95,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 QString testDataPath(const QString& name)
 {
-    return QStringLiteral(TOMARIO_TEST_DATA_DIR "/") + name;
+    return QString::fromUtf8(TOMARIO_TEST_DATA_DIR "/") + name;
 }
 
 } // namespace TestEnvironment

@@ -13,6 +13,8 @@
 #include <charconv>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace FilterFile {
 
 namespace {
@@ -413,8 +415,8 @@ FilterExpression load(const QString& path, const FilterColumns& columns)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2")
-                        .arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
+        throw Error(u"Cannot open file \"%1\". %2"_s.arg(
+            QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
     }
     if (file.size() > maxFileBytes)
         cannotBuild();

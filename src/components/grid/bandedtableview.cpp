@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 uint64_t combine(uint64_t parent, uint64_t identity, int level)
@@ -568,7 +570,7 @@ QString BandedTableView::groupText(int group) const
 {
     const Group& g = m_groups[std::size_t(group)];
     const int column = m_grouped[std::size_t(g.level)];
-    return QStringLiteral("%1 : %2").arg(
+    return u"%1 : %2"_s.arg(
         m_layout.column(column).shownCaption(), cellText(m_data[g.begin], column));
 }
 

@@ -8,6 +8,8 @@
 #include <QStringListModel>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr int specialEntries = 4;
@@ -19,7 +21,7 @@ FilterDropDown::FilterDropDown(QWidget* parent)
     , m_list(new QListView(this))
     , m_model(new QStringListModel(this))
 {
-    setObjectName(QStringLiteral("FilterDropDown"));
+    setObjectName(u"FilterDropDown"_s);
     setFrameShape(QFrame::Box);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);

@@ -7,13 +7,15 @@
 #include <QLabel>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 GridFilterBar::GridFilterBar(QWidget* parent)
     : QWidget(parent)
     , m_enabled(new QCheckBox(this))
     , m_text(new QLabel(this))
     , m_customize(new QPushButton(componentText(u"Customize..."), this))
 {
-    setObjectName(QStringLiteral("FilterBar"));
+    setObjectName(u"FilterBar"_s);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Midlight);
     auto* layout = new QHBoxLayout(this);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 GridAppearance GridAppearance::standard()
 {
     // The grid's font: "MS Sans Serif" 8 points, default character set.
@@ -10,24 +12,24 @@ GridAppearance GridAppearance::standard()
         look.name = std::move(name);
         look.background = background;
         look.text = text;
-        look.fontFamily = QStringLiteral("MS Sans Serif");
+        look.fontFamily = u"MS Sans Serif"_s;
         look.pointSize = 8;
         look.charset = 1;
         return look;
     };
     GridAppearance appearance;
-    appearance.bandHeader = gridFont(QStringLiteral("bandHeader"),
-        LookColor::ofRole(QPalette::Button), LookColor::ofRole(QPalette::ButtonText));
-    appearance.bandBackground = gridFont(QStringLiteral("bandBackground"),
-        LookColor::ofRole(QPalette::Button), LookColor::ofRole(QPalette::ButtonText));
-    appearance.content = gridFont(QStringLiteral("content"), LookColor::ofRole(QPalette::Base),
-        LookColor::ofRole(QPalette::Text));
-    appearance.groupRow = gridFont(QStringLiteral("group"), LookColor::ofRole(QPalette::Midlight),
-        LookColor::ofRole(QPalette::Text));
+    appearance.bandHeader = gridFont(u"bandHeader"_s, LookColor::ofRole(QPalette::Button),
+        LookColor::ofRole(QPalette::ButtonText));
+    appearance.bandBackground = gridFont(u"bandBackground"_s, LookColor::ofRole(QPalette::Button),
+        LookColor::ofRole(QPalette::ButtonText));
+    appearance.content = gridFont(
+        u"content"_s, LookColor::ofRole(QPalette::Base), LookColor::ofRole(QPalette::Text));
+    appearance.groupRow = gridFont(
+        u"group"_s, LookColor::ofRole(QPalette::Midlight), LookColor::ofRole(QPalette::Text));
     appearance.footer = appearance.groupRow;
-    appearance.footer.name = QStringLiteral("footer");
+    appearance.footer.name = u"footer"_s;
     appearance.indicator = appearance.bandHeader;
-    appearance.indicator.name = QStringLiteral("indicator");
+    appearance.indicator.name = u"indicator"_s;
     return appearance;
 }
 

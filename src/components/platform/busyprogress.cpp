@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Paints and shows windows, and nothing else: no input, no notifier.
@@ -56,7 +58,7 @@ void BusyProgress::show()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_cursor = true;
     m_window = new QWidget(m_parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    m_window->setObjectName(QStringLiteral("BusyProgress"));
+    m_window->setObjectName(u"BusyProgress"_s);
     m_window->setWindowTitle(m_caption);
     m_window->setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(m_window);

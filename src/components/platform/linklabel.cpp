@@ -3,6 +3,8 @@
 #include <QMouseEvent>
 #include <QUrl>
 
+using namespace Qt::Literals::StringLiterals;
+
 LinkLabel::LinkLabel(const QString& address, QWidget* parent)
     : QLabel(address, parent)
 {
@@ -20,9 +22,9 @@ LinkLabel::LinkLabel(const QString& address, QWidget* parent)
 QUrl LinkLabel::urlOf(const QString& address)
 {
     const QString trimmed = address.trimmed();
-    const bool hasScheme = trimmed.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
-        || trimmed.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-    return QUrl(hasScheme ? trimmed : QStringLiteral("http://") + trimmed);
+    const bool hasScheme = trimmed.startsWith(u"http://"_s, Qt::CaseInsensitive)
+        || trimmed.startsWith(u"https://"_s, Qt::CaseInsensitive);
+    return QUrl(hasScheme ? trimmed : u"http://"_s + trimmed);
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 #include "platform/platformfonts.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 QFont designFont(const char* family, int points, bool bold)
 {
     QFont font(QString::fromLatin1(family));
@@ -10,8 +12,8 @@ QFont designFont(const char* family, int points, bool bold)
 
 void installFontSubstitutions()
 {
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("HE_TERMINAL"), QStringLiteral("DejaVu Sans Mono"));
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    QFont::insertSubstitution(u"MS Sans Serif"_s, u"DejaVu Sans"_s);
+    QFont::insertSubstitution(u"Tahoma"_s, u"DejaVu Sans"_s);
+    QFont::insertSubstitution(u"HE_TERMINAL"_s, u"DejaVu Sans Mono"_s);
+    QFont::insertSubstitution(u"Courier New"_s, u"Liberation Mono"_s);
 }

@@ -11,6 +11,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace PageStoreFile {
 
 namespace {
@@ -26,7 +28,7 @@ QByteArray digest(QByteArrayView payload)
 
 Error damaged(const QString& fileName)
 {
-    return Error(QStringLiteral("%1 is damaged: its report pages cannot be read.").arg(fileName));
+    return Error(u"%1 is damaged: its report pages cannot be read."_s.arg(fileName));
 }
 
 void writeStyle(QDataStream& out, const ElementStyle& style)
@@ -104,14 +106,13 @@ void fromBytes(QByteArrayView bytes, PageStore& pages, const QString& fileName)
 {
     if (bytes.size() < qsizetype(sizeof magic)
         || !bytes.startsWith(QByteArrayView(magic, sizeof magic)))
-        throw Error(QStringLiteral("%1 is not a file of saved report pages.").arg(fileName));
+        throw Error(u"%1 is not a file of saved report pages."_s.arg(fileName));
     if (bytes.size() < headerSize)
         throw damaged(fileName);
     const quint32 version = qFromLittleEndian<quint32>(bytes.data() + 8);
     if (version != currentVersion)
-        throw Error(QStringLiteral("%1 holds report pages of version %2, which this program "
-                                   "cannot read (it reads version %3).")
-                        .arg(fileName)
+        throw Error(u"%1 holds report pages of version %2, which this program "
+                    "cannot read (it reads version %3)."_s.arg(fileName)
                         .arg(version)
                         .arg(currentVersion));
     const quint64 length = qFromLittleEndian<quint64>(bytes.data() + 16);
@@ -161,14 +162,14 @@ void load(const QString& path, PageStore& pages)
 {
     QFile file(path);
     if (!file.exists())
-        throw Error(QStringLiteral("File does not exist"));
+        throw Error(u"File does not exist"_s);
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2.")
-                        .arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
+        throw Error(u"Cannot open file \"%1\". %2."_s.arg(
+            QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Error(QStringLiteral("Cannot read file \"%1\". %2.")
-                        .arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
+        throw Error(u"Cannot read file \"%1\". %2."_s.arg(
+            QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
     fromBytes(bytes, pages, QDir::toNativeSeparators(path));
 }
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <numbers>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr int side = 24;
@@ -125,7 +127,7 @@ void drawIcon(QPainter& p, PreviewIcon which)
         font.setBold(true);
         p.setFont(font);
         p.setPen(outline);
-        p.drawText(QRectF(3, 3, 14, 14), Qt::AlignCenter, QStringLiteral("1:1"));
+        p.drawText(QRectF(3, 3, 14, 14), Qt::AlignCenter, u"1:1"_s);
         break;
     }
     case PreviewIcon::ZoomToWidth:

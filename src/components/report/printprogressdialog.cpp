@@ -5,19 +5,21 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 PrintProgressDialog::PrintProgressDialog(QWidget* parent)
     : QDialog(parent)
     , m_bar(new QProgressBar(this))
     , m_label(new QLabel(this))
-    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , m_cancel(new QPushButton(u"Cancel"_s, this))
 {
-    setWindowTitle(QStringLiteral("Printing progress"));
+    setWindowTitle(u"Printing progress"_s);
     if (parent)
         setWindowModality(Qt::WindowModal);
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(false);
-    m_label->setObjectName(QStringLiteral("progressText"));
-    m_cancel->setObjectName(QStringLiteral("cancelButton"));
+    m_label->setObjectName(u"progressText"_s);
+    m_cancel->setObjectName(u"cancelButton"_s);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_bar);
     layout->addWidget(m_label);
@@ -34,7 +36,7 @@ void PrintProgressDialog::setPercent(int percent)
         return;
     m_shown = step;
     m_bar->setValue(step);
-    m_label->setText(QString::number(step) + QStringLiteral("%  Completed"));
+    m_label->setText(QString::number(step) + u"%  Completed"_s);
 }
 
 QString PrintProgressDialog::text() const

@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <system_error>
 
+using namespace Qt::Literals::StringLiterals;
+
 class Report::BusyMark
 {
 public:
@@ -102,7 +104,7 @@ public:
         if (!complete || !m_temporary)
             return;
         if (!ended)
-            throw Error(QStringLiteral("Stream write error"));
+            throw Error(u"Stream write error"_s);
         replaceTarget();
     }
 
@@ -113,7 +115,7 @@ private:
     {
         if (m_target.isEmpty())
             return true;
-        m_temporary = std::make_unique<QTemporaryFile>(m_target + QStringLiteral(".XXXXXX"));
+        m_temporary = std::make_unique<QTemporaryFile>(m_target + u".XXXXXX"_s);
         if (!m_temporary->open())
             return false;
         m_temporary->close();
@@ -158,7 +160,7 @@ Error printingFailed(const QPrinter& printer)
 {
     const QString target
         = printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
-    return Error(QStringLiteral("Cannot start printing on \"%1\"").arg(target));
+    return Error(u"Cannot start printing on \"%1\""_s.arg(target));
 }
 
 void bringToFront(QWidget& window)

@@ -19,10 +19,12 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QString fileSuffix = QStringLiteral("trp");
-const QString fileFilter = QStringLiteral("Report pages (*.trp);;All files (*)");
+const QString fileSuffix = u"trp"_s;
+const QString fileFilter = u"Report pages (*.trp);;All files (*)"_s;
 
 } // namespace
 
@@ -40,45 +42,40 @@ ReportPreview::ReportPreview(Report& report, QWidget* parent)
     m_view->setZoom(PreviewPageView::Zoom::Width);
 
     auto* tools = new QToolBar(this);
-    tools->setObjectName(QStringLiteral("previewTools"));
+    tools->setObjectName(u"previewTools"_s);
     tools->setMovable(false);
     tools->setFloatable(false);
     tools->setContextMenuPolicy(Qt::PreventContextMenu);
     tools->setIconSize(QSize(24, 24));
     addToolBar(tools);
-    addTool(QStringLiteral("Zoom to fit"), previewIcon(PreviewIcon::ZoomToFit),
-        &ReportPreview::zoomToFit);
-    addTool(QStringLiteral("100%"), previewIcon(PreviewIcon::Zoom100), &ReportPreview::zoom100);
-    addTool(QStringLiteral("Zoom to width"), previewIcon(PreviewIcon::ZoomToWidth),
-        &ReportPreview::zoomToWidth);
+    addTool(u"Zoom to fit"_s, previewIcon(PreviewIcon::ZoomToFit), &ReportPreview::zoomToFit);
+    addTool(u"100%"_s, previewIcon(PreviewIcon::Zoom100), &ReportPreview::zoom100);
+    addTool(u"Zoom to width"_s, previewIcon(PreviewIcon::ZoomToWidth), &ReportPreview::zoomToWidth);
     tools->addSeparator();
-    m_firstAction = addTool(QStringLiteral("First page"), previewIcon(PreviewIcon::FirstPage),
-        &ReportPreview::firstPage);
-    m_previousAction = addTool(QStringLiteral("Previous page"),
-        previewIcon(PreviewIcon::PreviousPage), &ReportPreview::previousPage);
-    m_nextAction = addTool(
-        QStringLiteral("Next page"), previewIcon(PreviewIcon::NextPage), &ReportPreview::nextPage);
-    m_lastAction = addTool(
-        QStringLiteral("Last page"), previewIcon(PreviewIcon::LastPage), &ReportPreview::lastPage);
+    m_firstAction
+        = addTool(u"First page"_s, previewIcon(PreviewIcon::FirstPage), &ReportPreview::firstPage);
+    m_previousAction = addTool(
+        u"Previous page"_s, previewIcon(PreviewIcon::PreviousPage), &ReportPreview::previousPage);
+    m_nextAction
+        = addTool(u"Next page"_s, previewIcon(PreviewIcon::NextPage), &ReportPreview::nextPage);
+    m_lastAction
+        = addTool(u"Last page"_s, previewIcon(PreviewIcon::LastPage), &ReportPreview::lastPage);
     tools->addSeparator();
-    m_setupAction = addTool(QStringLiteral("Printer setup"), previewIcon(PreviewIcon::PrinterSetup),
-        &ReportPreview::printerSetup);
-    m_printAction
-        = addTool(QStringLiteral("Print"), previewIcon(PreviewIcon::Print), &ReportPreview::print);
+    m_setupAction = addTool(
+        u"Printer setup"_s, previewIcon(PreviewIcon::PrinterSetup), &ReportPreview::printerSetup);
+    m_printAction = addTool(u"Print"_s, previewIcon(PreviewIcon::Print), &ReportPreview::print);
     tools->addSeparator();
-    m_saveAction = addTool(
-        QStringLiteral("Save Report"), previewIcon(PreviewIcon::Save), &ReportPreview::save);
-    m_loadAction = addTool(
-        QStringLiteral("Load Report"), previewIcon(PreviewIcon::Load), &ReportPreview::load);
+    m_saveAction = addTool(u"Save Report"_s, previewIcon(PreviewIcon::Save), &ReportPreview::save);
+    m_loadAction = addTool(u"Load Report"_s, previewIcon(PreviewIcon::Load), &ReportPreview::load);
     tools->addSeparator();
-    m_closeButton = new QPushButton(QStringLiteral("&Close"), tools);
-    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_closeButton = new QPushButton(u"&Close"_s, tools);
+    m_closeButton->setObjectName(u"closeButton"_s);
     m_closeButton->setFocusPolicy(Qt::NoFocus);
     tools->addWidget(m_closeButton);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 
-    m_progressLabel->setObjectName(QStringLiteral("progressLabel"));
-    m_pageLabel->setObjectName(QStringLiteral("pageLabel"));
+    m_progressLabel->setObjectName(u"progressLabel"_s);
+    m_pageLabel->setObjectName(u"pageLabel"_s);
     m_progressLabel->setMinimumWidth(60);
     statusBar()->addWidget(m_progressLabel);
     statusBar()->addWidget(m_pageLabel, 1);
@@ -98,7 +95,7 @@ ReportPreview::~ReportPreview()
 QAction* ReportPreview::addTool(
     const QString& hint, const QIcon& icon, void (ReportPreview::*slot)())
 {
-    auto* tools = findChild<QToolBar*>(QStringLiteral("previewTools"));
+    auto* tools = findChild<QToolBar*>(u"previewTools"_s);
     QAction* action = tools->addAction(icon, hint);
     action->setToolTip(hint);
     connect(action, &QAction::triggered, this, slot);
@@ -210,8 +207,7 @@ void ReportPreview::updatePageText()
     if (pageCount() == 0 || currentPage() < 0)
         m_pageLabel->clear();
     else
-        m_pageLabel->setText(
-            QStringLiteral("Page %1 of %2").arg(currentPage() + 1).arg(pageCount()));
+        m_pageLabel->setText(u"Page %1 of %2"_s.arg(currentPage() + 1).arg(pageCount()));
 }
 
 void ReportPreview::updateActions()
@@ -285,7 +281,7 @@ void ReportPreview::save()
 {
     if (!m_saveAction->isEnabled())
         return;
-    QFileDialog dialog(this, QStringLiteral("Save Report"), QString(), fileFilter);
+    QFileDialog dialog(this, u"Save Report"_s, QString(), fileFilter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // A name typed without an extension gets the one the load dialog looks
     // for; the dialog asks before replacing a file of the completed name.
@@ -300,7 +296,7 @@ void ReportPreview::load()
     if (!m_loadAction->isEnabled())
         return;
     const QString path
-        = QFileDialog::getOpenFileName(this, QStringLiteral("Load Report"), QString(), fileFilter);
+        = QFileDialog::getOpenFileName(this, u"Load Report"_s, QString(), fileFilter);
     if (!path.isEmpty())
         loadFromFile(path);
 }

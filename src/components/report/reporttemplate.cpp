@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 int tenthsOfMm(double mm)
 {
     return int(std::lround(mm * 10));
@@ -13,6 +15,11 @@ int tenthsOfMm(double mm)
 int hundredthsOfMm(double mm)
 {
     return int(std::lround(mm * 100));
+}
+
+QString ReportFont::designFamily()
+{
+    return u"Courier New"_s;
 }
 
 QFont ReportFont::toQFont() const

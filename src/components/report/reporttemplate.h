@@ -19,7 +19,7 @@ int hundredthsOfMm(double mm);
 
 struct ReportFont
 {
-    QString family = QStringLiteral("Courier New");
+    QString family = designFamily();
     double pointSize = 8;
     bool bold = false;
     bool italic = false;
@@ -29,6 +29,9 @@ struct ReportFont
     // sum of its characters on every device.
     QFont toQFont() const;
     bool operator==(const ReportFont& other) const = default;
+
+    // "Courier New", the face of every text of the design.
+    static QString designFamily();
 };
 
 // A fixed colour, or the system's window-text colour, taken from the

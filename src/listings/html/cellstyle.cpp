@@ -7,6 +7,8 @@
 #include <optional>
 #include <stdexcept>
 
+using namespace Qt::Literals::StringLiterals;
+
 RgbColour RgbColour::fromColor(const QColor& colour)
 {
     const QColor rgb = colour.toRgb();
@@ -60,7 +62,7 @@ CellStyle DefaultCellStyle()
 
     CellStyle style;
     style.alignment = CellAlignment::Centre;
-    style.fontName = QStringLiteral("Tahoma");
+    style.fontName = u"Tahoma"_s;
     style.fontSize = 8;
     style.fontCharset = 0;
     style.fontColour = colours->buttonText;

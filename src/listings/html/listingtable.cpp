@@ -7,6 +7,8 @@
 #include <cstring>
 #include <stdexcept>
 
+using namespace Qt::Literals::StringLiterals;
+
 // Texts back to back in chunks that never move. A text is found by its
 // reference: the chunk's number plus one in the high half, the offset in the
 // low half; at that offset stand its length (seven bits a byte, the lowest
@@ -111,7 +113,7 @@ void checkBlock(int column, int row, int columnSpan, int rowSpan, int columns, i
     const bool inside = columnSpan >= 1 && rowSpan >= 1 && column >= 0 && row >= 0
         && int64_t(column) + columnSpan <= columns && int64_t(row) + rowSpan <= rows;
     if (!inside)
-        throw Error(QStringLiteral("Incorrect union of cells"));
+        throw Error(u"Incorrect union of cells"_s);
 }
 
 } // namespace

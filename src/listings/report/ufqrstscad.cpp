@@ -2,6 +2,8 @@
 
 #include "catalogtable.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const ReportColour grey = ReportColour::rgb(128, 128, 128);
@@ -10,7 +12,7 @@ const ReportColour black = ReportColour::windowText();
 ReportFont courier(double pointSize, bool bold = false, bool underline = false)
 {
     ReportFont f;
-    f.family = QStringLiteral("Courier New");
+    f.family = u"Courier New"_s;
     f.pointSize = pointSize;
     f.bold = bold;
     f.underline = underline;
@@ -80,12 +82,12 @@ TFFQRSTSCAD::TFFQRSTSCAD(CatalogueTable& table, QWidget* parent)
     , m_source(table)
     , m_report(QRSTScad, m_source)
 {
-    setObjectName(QStringLiteral("FFQRSTSCAD"));
-    setWindowTitle(QStringLiteral("STAMPA LIBRI"));
+    setObjectName(u"FFQRSTSCAD"_s);
+    setWindowTitle(u"STAMPA LIBRI"_s);
     setUpTitleBand();
     setUpDetailBand();
 
-    QRSTScad.title = QStringLiteral("STAMPA LIBRI");
+    QRSTScad.title = u"STAMPA LIBRI"_s;
     QRSTScad.page = PageSetup {}; // A4 portrait, 10 mm margins all round
     QRSTScad.printIfEmpty = true;
     QRSTScad.titleBand = &QRBand1;
@@ -96,34 +98,34 @@ TFFQRSTSCAD::~TFFQRSTSCAD() = default;
 
 void TFFQRSTSCAD::setUpTitleBand()
 {
-    QRLTipo = captionItem(QStringLiteral("QRLTipo"), QStringLiteral("STAMPA LIBRI: Totale"),
-        {0.00, 9.26, 200.29, 5.03}, courier(12, true), black, false, ReportAlignment::Centre);
-    QRShape2 = lineItem(QStringLiteral("QRShape2"), {0.00, 14.82, 190.76, 2.38});
-    QRLabel2 = captionItem(QStringLiteral("QRLabel2"), QStringLiteral("Codice"),
-        {0.53, 16.93, 31.49, 4.50}, courier(8), grey);
-    QRLabel3 = captionItem(QStringLiteral("QRLabel3"), QStringLiteral("TITOLO"),
-        {34.40, 16.93, 12.44, 4.50}, courier(8, false, true), grey);
-    QRLabel4 = captionItem(QStringLiteral("QRLabel4"), QStringLiteral("ARGOMENTO"),
-        {154.52, 16.93, 16.93, 4.50}, courier(8), grey, true);
-    QRLabel11 = captionItem(QStringLiteral("QRLabel11"), QStringLiteral("Autore"),
-        {34.40, 21.70, 12.44, 4.50}, courier(8), grey);
-    QRLabel10 = captionItem(QStringLiteral("QRLabel10"), QStringLiteral("Lingua"),
-        {124.88, 21.70, 17.20, 4.50}, courier(8), grey);
-    QRLabel8 = captionItem(QStringLiteral("QRLabel8"), QStringLiteral("COLLANA"),
-        {154.52, 21.70, 13.23, 4.50}, courier(8), grey, true);
-    QRLabel9 = captionItem(QStringLiteral("QRLabel9"), QStringLiteral("Data pub."),
-        {124.88, 25.93, 16.93, 4.50}, courier(8), grey, true);
-    QRLabel12 = captionItem(QStringLiteral("QRLabel12"), QStringLiteral("Formato"),
-        {34.40, 26.19, 27.25, 4.50}, courier(8), grey);
-    QRLabel15 = captionItem(QStringLiteral("QRLabel15"), QStringLiteral("N.Pagine"),
-        {71.97, 26.19, 15.08, 4.50}, courier(8), grey, true);
-    QRLabel17 = captionItem(QStringLiteral("QRLabel17"), QStringLiteral("Prezzo"),
-        {95.78, 26.19, 25.14, 4.50}, courier(8), grey);
-    QRLabel18 = captionItem(QStringLiteral("QRLabel18"), QStringLiteral("CASA EDITRICE"),
-        {154.52, 26.19, 24.34, 4.50}, courier(8), grey, true);
-    QRShape1 = lineItem(QStringLiteral("QRShape1"), {0.00, 30.16, 190.76, 2.38});
+    QRLTipo = captionItem(u"QRLTipo"_s, u"STAMPA LIBRI: Totale"_s, {0.00, 9.26, 200.29, 5.03},
+        courier(12, true), black, false, ReportAlignment::Centre);
+    QRShape2 = lineItem(u"QRShape2"_s, {0.00, 14.82, 190.76, 2.38});
+    QRLabel2
+        = captionItem(u"QRLabel2"_s, u"Codice"_s, {0.53, 16.93, 31.49, 4.50}, courier(8), grey);
+    QRLabel3 = captionItem(
+        u"QRLabel3"_s, u"TITOLO"_s, {34.40, 16.93, 12.44, 4.50}, courier(8, false, true), grey);
+    QRLabel4 = captionItem(
+        u"QRLabel4"_s, u"ARGOMENTO"_s, {154.52, 16.93, 16.93, 4.50}, courier(8), grey, true);
+    QRLabel11
+        = captionItem(u"QRLabel11"_s, u"Autore"_s, {34.40, 21.70, 12.44, 4.50}, courier(8), grey);
+    QRLabel10
+        = captionItem(u"QRLabel10"_s, u"Lingua"_s, {124.88, 21.70, 17.20, 4.50}, courier(8), grey);
+    QRLabel8 = captionItem(
+        u"QRLabel8"_s, u"COLLANA"_s, {154.52, 21.70, 13.23, 4.50}, courier(8), grey, true);
+    QRLabel9 = captionItem(
+        u"QRLabel9"_s, u"Data pub."_s, {124.88, 25.93, 16.93, 4.50}, courier(8), grey, true);
+    QRLabel12
+        = captionItem(u"QRLabel12"_s, u"Formato"_s, {34.40, 26.19, 27.25, 4.50}, courier(8), grey);
+    QRLabel15 = captionItem(
+        u"QRLabel15"_s, u"N.Pagine"_s, {71.97, 26.19, 15.08, 4.50}, courier(8), grey, true);
+    QRLabel17
+        = captionItem(u"QRLabel17"_s, u"Prezzo"_s, {95.78, 26.19, 25.14, 4.50}, courier(8), grey);
+    QRLabel18 = captionItem(
+        u"QRLabel18"_s, u"CASA EDITRICE"_s, {154.52, 26.19, 24.34, 4.50}, courier(8), grey, true);
+    QRShape1 = lineItem(u"QRShape1"_s, {0.00, 30.16, 190.76, 2.38});
 
-    QRBand1.name = QStringLiteral("QRBand1");
+    QRBand1.name = u"QRBand1"_s;
     QRBand1.kind = ReportBandKind::Title;
     QRBand1.width = 189.97;
     QRBand1.height = 32.54;
@@ -134,35 +136,25 @@ void TFFQRSTSCAD::setUpTitleBand()
 
 void TFFQRSTSCAD::setUpDetailBand()
 {
-    QRDBText3 = dataItem(QStringLiteral("QRDBText3"), QStringLiteral("barcode"),
-        {0.53, 0.00, 31.49, 4.50}, courier(8));
-    QRDBText1 = dataItem(QStringLiteral("QRDBText1"), QStringLiteral("titolo"),
-        {34.40, 0.00, 118.27, 4.50}, courier(8, true, true));
-    QRDBText4 = dataItem(QStringLiteral("QRDBText4"), QStringLiteral("argomento"),
-        {154.52, 0.00, 34.13, 4.50}, courier(8));
-    QRDBText6 = dataItem(QStringLiteral("QRDBText6"), QStringLiteral("autore"),
-        {34.40, 4.23, 86.52, 4.50}, courier(8, true));
-    QRDBText7 = dataItem(QStringLiteral("QRDBText7"), QStringLiteral("lingua"),
-        {124.88, 4.23, 27.78, 4.50}, courier(8));
-    QRDBText9 = dataItem(QStringLiteral("QRDBText9"), QStringLiteral("collana"),
-        {154.52, 4.23, 34.13, 4.50}, courier(8));
-    QRDBText2 = dataItem(QStringLiteral("QRDBText2"), QStringLiteral("formato"),
-        {34.40, 8.47, 33.60, 4.50}, courier(8));
-    QRDBText8 = dataItem(QStringLiteral("QRDBText8"), QStringLiteral("npagine"),
-        {71.97, 8.47, 15.08, 4.50}, courier(8));
-    QRDBText11 = dataItem(QStringLiteral("QRDBText11"), QStringLiteral("prezzo"),
-        {95.78, 8.47, 25.14, 4.50}, courier(8));
-    QRDBText12 = dataItem(QStringLiteral("QRDBText12"), QStringLiteral("annopubblicazione"),
-        {124.88, 8.47, 27.78, 4.50}, courier(8));
-    QRDBText13 = dataItem(QStringLiteral("QRDBText13"), QStringLiteral("casaedi"),
-        {154.52, 8.47, 34.13, 4.50}, courier(8));
-    QRLabel5 = captionItem(QStringLiteral("QRLabel5"), QStringLiteral("NOTE:"),
-        {21.70, 12.70, 9.53, 4.50}, courier(8), grey, true);
-    QRDBText18 = dataItem(QStringLiteral("QRDBText18"), QStringLiteral("Note"),
-        {34.40, 12.70, 154.25, 4.50}, courier(8));
+    QRDBText3 = dataItem(u"QRDBText3"_s, u"barcode"_s, {0.53, 0.00, 31.49, 4.50}, courier(8));
+    QRDBText1 = dataItem(
+        u"QRDBText1"_s, u"titolo"_s, {34.40, 0.00, 118.27, 4.50}, courier(8, true, true));
+    QRDBText4 = dataItem(u"QRDBText4"_s, u"argomento"_s, {154.52, 0.00, 34.13, 4.50}, courier(8));
+    QRDBText6 = dataItem(u"QRDBText6"_s, u"autore"_s, {34.40, 4.23, 86.52, 4.50}, courier(8, true));
+    QRDBText7 = dataItem(u"QRDBText7"_s, u"lingua"_s, {124.88, 4.23, 27.78, 4.50}, courier(8));
+    QRDBText9 = dataItem(u"QRDBText9"_s, u"collana"_s, {154.52, 4.23, 34.13, 4.50}, courier(8));
+    QRDBText2 = dataItem(u"QRDBText2"_s, u"formato"_s, {34.40, 8.47, 33.60, 4.50}, courier(8));
+    QRDBText8 = dataItem(u"QRDBText8"_s, u"npagine"_s, {71.97, 8.47, 15.08, 4.50}, courier(8));
+    QRDBText11 = dataItem(u"QRDBText11"_s, u"prezzo"_s, {95.78, 8.47, 25.14, 4.50}, courier(8));
+    QRDBText12 = dataItem(
+        u"QRDBText12"_s, u"annopubblicazione"_s, {124.88, 8.47, 27.78, 4.50}, courier(8));
+    QRDBText13 = dataItem(u"QRDBText13"_s, u"casaedi"_s, {154.52, 8.47, 34.13, 4.50}, courier(8));
+    QRLabel5 = captionItem(
+        u"QRLabel5"_s, u"NOTE:"_s, {21.70, 12.70, 9.53, 4.50}, courier(8), grey, true);
+    QRDBText18 = dataItem(u"QRDBText18"_s, u"Note"_s, {34.40, 12.70, 154.25, 4.50}, courier(8));
     QRDBText18.stretches = true;
 
-    QRBand2.name = QStringLiteral("QRBand2");
+    QRBand2.name = u"QRBand2"_s;
     QRBand2.kind = ReportBandKind::Detail;
     QRBand2.width = 189.97;
     QRBand2.height = 17.99;

@@ -50,12 +50,11 @@ public:
 
     FilterColumns columns() const
     {
+        using namespace Qt::Literals::StringLiterals;
         return FilterColumns::forTable(table,
-            {{Field::Titolo, QStringLiteral("Titolo")}, {Field::Lingua, QStringLiteral("Lingua")},
-                {Field::NPagine, QStringLiteral("N.Pagine")},
-                {Field::Prezzo, QStringLiteral("Prezzo")},
-                {Field::AnnoPubblicazione, QStringLiteral("Data pubblicazione")},
-                {Field::Note, QStringLiteral("note")}});
+            {{Field::Titolo, u"Titolo"_s}, {Field::Lingua, u"Lingua"_s},
+                {Field::NPagine, u"N.Pagine"_s}, {Field::Prezzo, u"Prezzo"_s},
+                {Field::AnnoPubblicazione, u"Data pubblicazione"_s}, {Field::Note, u"note"_s}});
     }
 
     CatalogueTable table;

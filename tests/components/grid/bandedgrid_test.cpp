@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QToolTip>
 
+using namespace Qt::Literals::StringLiterals;
+
 class BandedGridTest : public QObject
 {
     Q_OBJECT
@@ -48,7 +50,7 @@ private slots:
         }
         table->first();
         view = std::make_unique<BandedTableView>(*table);
-        const int band = view->layout().addBand({QStringLiteral("Libri"), 500, true});
+        const int band = view->layout().addBand({u"Libri"_s, 500, true});
         int position = 0;
         for (const auto& [field, caption] : {std::pair {Field::Titolo, "Titolo"},
                  {Field::Autore, "Autore"}, {Field::Lingua, "Lingua"}}) {
@@ -78,15 +80,15 @@ private slots:
     {
         QCOMPARE(view->focusedRow(), 0);
         QTest::keyClick(grid.get(), Qt::Key_Down);
-        QCOMPARE(currentTitle(), u"BETA"_qs);
+        QCOMPARE(currentTitle(), u"BETA"_s);
         QTest::keyClick(grid.get(), Qt::Key_End);
-        QCOMPARE(currentTitle(), u"GAMMA"_qs);
+        QCOMPARE(currentTitle(), u"GAMMA"_s);
         QTest::keyClick(grid.get(), Qt::Key_Home, Qt::ControlModifier);
-        QCOMPARE(currentTitle(), u"ALFA"_qs);
+        QCOMPARE(currentTitle(), u"ALFA"_s);
         QTest::keyClick(grid.get(), Qt::Key_PageDown);
-        QCOMPARE(currentTitle(), u"GAMMA"_qs);
+        QCOMPARE(currentTitle(), u"GAMMA"_s);
         QTest::keyClick(grid.get(), Qt::Key_Up);
-        QCOMPARE(currentTitle(), u"DELTA"_qs);
+        QCOMPARE(currentTitle(), u"DELTA"_s);
         // Insert does nothing.
         QTest::keyClick(grid.get(), Qt::Key_Insert);
         QCOMPARE(table->recordCount(), 4);
@@ -100,7 +102,7 @@ private slots:
             {std::pair {Qt::Key_C, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ControlModifier}}) {
             QGuiApplication::clipboard()->clear();
             QTest::keyClick(grid.get(), key, modifiers);
-            QVERIFY2(QGuiApplication::clipboard()->text() == u"GAMMA\tROSSI\tITALIANO"_qs,
+            QVERIFY2(QGuiApplication::clipboard()->text() == u"GAMMA\tROSSI\tITALIANO"_s,
                 qPrintable(QKeySequence(key | modifiers).toString()));
         }
     }
@@ -122,12 +124,12 @@ private slots:
     {
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerCentre(Field::Autore));
         QCOMPARE(view->sortOrder(column(Field::Autore)), SortOrder::Ascending);
-        QCOMPARE(table->displayText(view->row(0).row, Field::Titolo), u"BETA"_qs);
+        QCOMPARE(table->displayText(view->row(0).row, Field::Titolo), u"BETA"_s);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, headerCentre(Field::Autore));
         QCOMPARE(view->sortOrder(column(Field::Autore)), SortOrder::Descending);
-        QCOMPARE(table->displayText(view->row(0).row, Field::Titolo), u"DELTA"_qs);
+        QCOMPARE(table->displayText(view->row(0).row, Field::Titolo), u"DELTA"_s);
         // The table keeps its own order.
-        QCOMPARE(table->displayText(table->rowAt(0), Field::Titolo), u"ALFA"_qs);
+        QCOMPARE(table->displayText(table->rowAt(0), Field::Titolo), u"ALFA"_s);
     }
 
     void draggingAHeaderIntoTheBoxGroupsAndBackUngroups()
@@ -191,7 +193,7 @@ private slots:
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, secondBook);
         QCOMPARE(table->recordCount(), 4);
         QCOMPARE(table->state(), CatalogueTable::State::Browse);
-        QCOMPARE(currentTitle(), u"BETA"_qs);
+        QCOMPARE(currentTitle(), u"BETA"_s);
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -233,7 +235,7 @@ private slots:
         const char* languages[] = {"ITALIANO", "INGLESE", "FRANCESE", "TEDESCO", "SPAGNOLO"};
         for (int i = 0; i < 300; ++i) {
             table->append();
-            table->setText(Field::Titolo, QStringLiteral("LIBRO %1").arg(i, 3, 10, QChar(u'0')));
+            table->setText(Field::Titolo, u"LIBRO %1"_s.arg(i, 3, 10, QChar(u'0')));
             table->setText(Field::Lingua, QString::fromLatin1(languages[i * 7 % 5]));
             table->post();
         }
@@ -288,9 +290,9 @@ private slots:
         QTest::addColumn<QString>("kept"); // what must stay of it
         QTest::addColumn<bool>("cutOnTheLeft");
         QTest::newRow("amount, right-aligned")
-            << u"1234567,89"_qs << int(Qt::AlignRight) << u"7,89"_qs << true;
-        QTest::newRow("title, left-aligned") << u"IL NOME DELLA ROSA E ALTRI RACCONTI"_qs
-                                             << int(Qt::AlignLeft) << u"IL N"_qs << false;
+            << u"1234567,89"_s << int(Qt::AlignRight) << u"7,89"_s << true;
+        QTest::newRow("title, left-aligned")
+            << u"IL NOME DELLA ROSA E ALTRI RACCONTI"_s << int(Qt::AlignLeft) << u"IL N"_s << false;
     }
 
     // Never a different value: the cut side is marked, and the part shown is
@@ -301,7 +303,7 @@ private slots:
         QFETCH(int, alignment);
         QFETCH(QString, kept);
         QFETCH(bool, cutOnTheLeft);
-        const QFontMetrics metrics(QFont(u"DejaVu Sans Mono"_qs, 9));
+        const QFontMetrics metrics(QFont(u"DejaVu Sans Mono"_s, 9));
         const int width = metrics.horizontalAdvance(text) * 2 / 3;
         const QString shown
             = BandedGrid::fittedText(text, metrics, width, Qt::Alignment(alignment));
@@ -318,7 +320,7 @@ private slots:
     // Hovering a cell whose text is cut shows the whole text.
     void aCutCellShowsItsWholeTextOnHover()
     {
-        const QString title = u"UN TITOLO MOLTO LUNGO CHE NON STA NELLA SUA COLONNA"_qs;
+        const QString title = u"UN TITOLO MOLTO LUNGO CHE NON STA NELLA SUA COLONNA"_s;
         table->moveTo(0);
         table->edit();
         table->setText(Field::Titolo, title);

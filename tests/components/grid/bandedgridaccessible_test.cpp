@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // What assistive technology was told, as it stood when it was told.
@@ -63,7 +65,7 @@ protected:
 
 QString nameOf(QAccessibleInterface* iface)
 {
-    return iface ? iface->text(QAccessible::Name) : u"(none)"_qs;
+    return iface ? iface->text(QAccessible::Name) : u"(none)"_s;
 }
 
 } // namespace
@@ -87,7 +89,7 @@ private:
     ListeningAccessibility* listener = nullptr; // owned by the grid
 
     static inline const QString longNote = u"Una nota lunga, molto più lunga della sua colonna, "
-                                           u"che la griglia mostra tagliata"_qs;
+                                           u"che la griglia mostra tagliata"_s;
 
     int column(Field field) const { return view->layout().columnOf(field); }
     QAccessibleInterface* gridInterface() const
@@ -152,7 +154,7 @@ private slots:
         // Two bands of two lines each: the table's columns are the first
         // line's, left to right across the bands, then the second line's.
         const int fixed = view->layout().addBand({QString(), 200, true});
-        const int scrolling = view->layout().addBand({QStringLiteral("Dati"), 300, false});
+        const int scrolling = view->layout().addBand({u"Dati"_s, 300, false});
         addColumn(Field::Titolo, "Titolo", fixed, 0, 200);
         addColumn(Field::Autore, "Autore", fixed, 1, 200);
         addColumn(Field::Lingua, "Lingua", scrolling, 0, 100);
@@ -186,7 +188,7 @@ private slots:
         QCOMPARE(cells->rowCount(), 10);
         // "Lingua" is grouped by and leaves the headers; "note" has no
         // caption and shows its field's name.
-        const QStringList captions {u"Titolo"_qs, u"Prezzo"_qs, u"Autore"_qs, u"note"_qs};
+        const QStringList captions {u"Titolo"_s, u"Prezzo"_s, u"Autore"_s, u"note"_s};
         QCOMPARE(cells->columnCount(), int(captions.size()));
         QCOMPARE(iface->childCount(), (10 + 1) * 4);
         for (int c = 0; c < cells->columnCount(); ++c) {
@@ -212,18 +214,17 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QStringList>("texts");
         const QString none;
-        QTest::newRow("group row") << 0 << QStringList {u"Lingua : FRANCESE"_qs, none, none, none};
+        QTest::newRow("group row") << 0 << QStringList {u"Lingua : FRANCESE"_s, none, none, none};
         QTest::newRow("book without a price")
-            << 1 << QStringList {u"DELTA"_qs, none, u"VERDI"_qs, none};
+            << 1 << QStringList {u"DELTA"_s, none, u"VERDI"_s, none};
         QTest::newRow("group footer") << 2 << QStringList {none, none, none, none};
         QTest::newRow("book with an amount")
-            << 4 << QStringList {u"BETA"_qs, u"9,00"_qs, u"BIANCHI"_qs, none};
+            << 4 << QStringList {u"BETA"_s, u"9,00"_s, u"BIANCHI"_s, none};
         QTest::newRow("group row of ITALIANO")
-            << 6 << QStringList {u"Lingua : ITALIANO"_qs, none, none, none};
+            << 6 << QStringList {u"Lingua : ITALIANO"_s, none, none, none};
         QTest::newRow("book with a note too long for its cell")
-            << 7 << QStringList {u"ALFA"_qs, none, u"ROSSI"_qs, longNote};
-        QTest::newRow("last book")
-            << 8 << QStringList {u"GAMMA"_qs, u"12,50"_qs, u"ROSSI"_qs, none};
+            << 7 << QStringList {u"ALFA"_s, none, u"ROSSI"_s, longNote};
+        QTest::newRow("last book") << 8 << QStringList {u"GAMMA"_s, u"12,50"_s, u"ROSSI"_s, none};
     }
 
     void cellsReadTheTextsTheGridShows()
@@ -246,7 +247,7 @@ private slots:
     void aGroupRowIsReadOnceAndTellsWhetherItIsOpen()
     {
         QAccessibleInterface* group = cell(6, 0);
-        QCOMPARE(nameOf(group), u"Lingua : ITALIANO"_qs);
+        QCOMPARE(nameOf(group), u"Lingua : ITALIANO"_s);
         QVERIFY(group->state().expandable);
         QVERIFY(group->state().expanded);
         QVERIFY(!group->state().collapsed);
@@ -262,7 +263,7 @@ private slots:
         QTest::keyClick(grid.get(), Qt::Key_Left);
         QCOMPARE(tableInterface()->rowCount(), 8);
         group = cell(6, 0);
-        QCOMPARE(nameOf(group), u"Lingua : ITALIANO"_qs);
+        QCOMPARE(nameOf(group), u"Lingua : ITALIANO"_s);
         QVERIFY(group->state().collapsed);
         QVERIFY(!group->state().expanded);
         QCOMPARE(nameOf(cell(7, 0)), QString()); // the footer follows
@@ -278,13 +279,13 @@ private slots:
         QTest::addColumn<int>("to");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("aBook");
-        QTest::newRow("Down to a book") << 7 << int(Qt::Key_Down) << 8 << u"GAMMA"_qs << true;
+        QTest::newRow("Down to a book") << 7 << int(Qt::Key_Down) << 8 << u"GAMMA"_s << true;
         QTest::newRow("Up to a group row")
-            << 7 << int(Qt::Key_Up) << 6 << u"Lingua : ITALIANO"_qs << false;
+            << 7 << int(Qt::Key_Up) << 6 << u"Lingua : ITALIANO"_s << false;
         QTest::newRow("Home to the first group row")
-            << 4 << int(Qt::Key_Home) << 0 << u"Lingua : FRANCESE"_qs << false;
+            << 4 << int(Qt::Key_Home) << 0 << u"Lingua : FRANCESE"_s << false;
         QTest::newRow("Down from a group row to its book")
-            << 3 << int(Qt::Key_Down) << 4 << u"BETA"_qs << true;
+            << 3 << int(Qt::Key_Down) << 4 << u"BETA"_s << true;
     }
 
     void theFocusedRowIsTheFocusedCellAndTheSelectedBook()
@@ -331,7 +332,7 @@ private slots:
         grid->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(!listener->toldOf(QAccessible::Focus).empty());
         const std::vector<ToldEvent> focus = listener->toldOf(QAccessible::Focus);
-        QCOMPARE(focus.back().name, u"BETA"_qs);
+        QCOMPARE(focus.back().name, u"BETA"_s);
         QCOMPARE(focus.back().child, 5 * 4);
     }
 
@@ -366,8 +367,8 @@ private slots:
             grid.get(), QAccessibleTableModelChangeEvent::ModelReset);
         tableInterface()->modelChange(&reset);
         QCOMPARE(QAccessible::accessibleInterface(id), nullptr);
-        QCOMPARE(nameOf(cell(7, 0)), u"GAMMA"_qs);
-        QCOMPARE(nameOf(cell(8, 0)), u"ALFA"_qs);
+        QCOMPARE(nameOf(cell(7, 0)), u"GAMMA"_s);
+        QCOMPARE(nameOf(cell(8, 0)), u"ALFA"_s);
     }
 
     // Widening a column changes no cell; grouping by another column takes it
@@ -383,7 +384,7 @@ private slots:
         view->groupBy(column(Field::Autore));
         QVERIFY(!listener->toldOf(QAccessible::TableModelChanged).empty());
         QCOMPARE(tableInterface()->columnCount(), 3);
-        QCOMPARE(tableInterface()->columnDescription(2), u"note"_qs);
+        QCOMPARE(tableInterface()->columnDescription(2), u"note"_s);
     }
 
     void cellsStandWhereTheyArePainted()
@@ -434,8 +435,8 @@ private slots:
     {
         for (int i = 0; i < 40; ++i) {
             table->append();
-            table->setText(Field::Titolo, QStringLiteral("ZETA %1").arg(i, 2, 10, QChar(u'0')));
-            table->setText(Field::Lingua, u"ITALIANO"_qs);
+            table->setText(Field::Titolo, u"ZETA %1"_s.arg(i, 2, 10, QChar(u'0')));
+            table->setText(Field::Lingua, u"ITALIANO"_s);
             table->post();
         }
         view->setFocusedRow(0);
@@ -446,7 +447,7 @@ private slots:
         QTest::keyClick(grid.get(), Qt::Key_End, Qt::ControlModifier);
         QVERIFY(cell(1, 0)->state().offscreen);
         QVERIFY(!cell(last - 1, 0)->state().offscreen);
-        QCOMPARE(nameOf(cell(last - 1, 0)), u"ZETA 39"_qs);
+        QCOMPARE(nameOf(cell(last - 1, 0)), u"ZETA 39"_s);
     }
 
     void selectingARowFocusesItsBook()
@@ -454,7 +455,7 @@ private slots:
         QAccessibleTableInterface* cells = tableInterface();
         QVERIFY(cells->selectRow(8));
         QCOMPARE(view->focusedRow(), 8);
-        QCOMPARE(table->displayText(Field::Titolo), u"GAMMA"_qs);
+        QCOMPARE(table->displayText(Field::Titolo), u"GAMMA"_s);
         QVERIFY(!cells->selectRow(6)); // a group row holds no book
         QVERIFY(!cells->unselectRow(8));
         QCOMPARE(cells->selectedRows(), QList<int> {8});

@@ -6,6 +6,8 @@
 
 #include <string>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct Book
@@ -155,7 +157,7 @@ TEST_F(BandedTableViewTest, HeaderClicksSortAscendingThenDescending)
     EXPECT_EQ(view->sortOrder(autore), SortOrder::Descending);
     view->toggleSort(column(Field::Prezzo)); // another column takes over
     EXPECT_EQ(view->sortOrder(autore), SortOrder::None);
-    EXPECT_EQ(table.displayText(table.rowAt(0), Field::Titolo), QStringLiteral("ALFA"));
+    EXPECT_EQ(table.displayText(table.rowAt(0), Field::Titolo), u"ALFA"_s);
 }
 
 // Groups start collapsed; each shows its row and its footer.
@@ -206,7 +208,7 @@ TEST_F(BandedTableViewTest, GroupOrderCanBeReversed)
 
 TEST_F(BandedTableViewTest, FilterHidesRowsAndCanBeSwitchedOff)
 {
-    view->setFilter(where(Field::Autore, FilterOperator::Equal, QStringLiteral("ROSSI")));
+    view->setFilter(where(Field::Autore, FilterOperator::Equal, u"ROSSI"_s));
     EXPECT_EQ(shown(), (Strings {"ALFA", "GAMMA"}));
     view->setFilterEnabled(false);
     EXPECT_EQ(view->rowCount(), 5);
@@ -235,7 +237,7 @@ struct FilterChange
 
 void filterRossi(BandedTableView& view)
 {
-    view.setFilter(where(Field::Autore, FilterOperator::Equal, QStringLiteral("ROSSI")));
+    view.setFilter(where(Field::Autore, FilterOperator::Equal, u"ROSSI"_s));
 }
 void switchOff(BandedTableView& view)
 {
@@ -273,8 +275,7 @@ INSTANTIATE_TEST_SUITE_P(OfTheFilter, FilterChanges,
     ::testing::Values(FilterChange {"Set", nothing, filterRossi, 1, "ALFA GAMMA"},
         FilterChange {"Replaced", filterRossi,
             [](BandedTableView& view) {
-                view.setFilter(
-                    where(Field::Lingua, FilterOperator::Equal, QStringLiteral("ITALIANO")));
+                view.setFilter(where(Field::Lingua, FilterOperator::Equal, u"ITALIANO"_s));
             },
             1, "ALFA EPSILON GAMMA"},
         FilterChange {"SetAgainWhileSwitchedOff",
@@ -304,17 +305,16 @@ TEST_F(BandedTableViewTest, FilterThatDoesNotSuitTheColumnsChangesNothing)
     filterRossi(*view);
     view->setFilterEnabled(false);
     const QString text = view->filterText();
-    EXPECT_EQ(text, QStringLiteral("Autore equals 'ROSSI'"));
+    EXPECT_EQ(text, u"Autore equals 'ROSSI'"_s);
     QSignalSpy filterChanges(view.get(), &BandedTableView::filterChanged);
     QSignalSpy rowChanges(view.get(), &BandedTableView::rowsChanged);
-    const FilterExpression notShown
-        = where(Field::Note, FilterOperator::Equal, QStringLiteral("dedica"));
+    const FilterExpression notShown = where(Field::Note, FilterOperator::Equal, u"dedica"_s);
     EXPECT_THROW(view->setFilter(notShown), Error);
     FilterExpression wrongValue;
     wrongValue.root.items.push_back(FilterCondition {Field::Prezzo, FilterOperator::Equal, {}});
-    wrongValue.root.items.front().condition()->values = {QStringLiteral("caro")};
+    wrongValue.root.items.front().condition()->values = {u"caro"_s};
     EXPECT_THROW(view->setFilter(wrongValue), Error);
-    EXPECT_EQ(view->filter(), where(Field::Autore, FilterOperator::Equal, QStringLiteral("ROSSI")));
+    EXPECT_EQ(view->filter(), where(Field::Autore, FilterOperator::Equal, u"ROSSI"_s));
     EXPECT_FALSE(view->isFilterEnabled());
     EXPECT_EQ(view->filterText(), text);
     EXPECT_EQ(view->dataRowCount(), 5);
@@ -343,27 +343,27 @@ TEST_F(BandedTableViewTest, FollowsChangesWhileSortedGroupedAndFiltered)
     const int autore = column(Field::Autore);
     view->groupBy(column(Field::Lingua));
     view->sortBy(autore, SortOrder::Ascending);
-    view->setFilter(where(Field::Autore, FilterOperator::NotBeginsWith, QStringLiteral("V")));
+    view->setFilter(where(Field::Autore, FilterOperator::NotBeginsWith, u"V"_s));
     view->expandAll();
     EXPECT_EQ(shown(),
         (Strings {"Lingua : INGLESE", "BETA", "/0", "Lingua : ITALIANO", "EPSILON", "ALFA", "GAMMA",
             "/0"}));
 
-    addBook({{Field::Titolo, QStringLiteral("ZETA")}, {Field::Autore, QStringLiteral("ARIOSTO")},
-        {Field::Lingua, QStringLiteral("ITALIANO")}});
+    addBook({{Field::Titolo, u"ZETA"_s}, {Field::Autore, u"ARIOSTO"_s},
+        {Field::Lingua, u"ITALIANO"_s}});
     EXPECT_EQ(shown()[4], "ZETA");
 
-    editBook("BETA", Field::Lingua, QStringLiteral("TEDESCO")); // a new group
+    editBook("BETA", Field::Lingua, u"TEDESCO"_s); // a new group
     EXPECT_EQ(shown(),
         (Strings {"Lingua : ITALIANO", "ZETA", "EPSILON", "ALFA", "GAMMA", "/0", "Lingua : TEDESCO",
             "/0"}));
     view->setExpanded(groupNamed("Lingua : TEDESCO"), true);
 
-    editBook("DELTA", Field::Autore, QStringLiteral("ALIGHIERI")); // now let through
+    editBook("DELTA", Field::Autore, u"ALIGHIERI"_s); // now let through
     EXPECT_EQ(shown()[0], "Lingua : FRANCESE");
     EXPECT_EQ(view->group(0).expanded, false);
 
-    editBook("ALFA", Field::Autore, QStringLiteral("VOLPI")); // now filtered out
+    editBook("ALFA", Field::Autore, u"VOLPI"_s); // now filtered out
     table.moveToRow(bookNamed("BETA"));
     table.remove(); // its group goes
     EXPECT_EQ(shown(),
@@ -371,8 +371,8 @@ TEST_F(BandedTableViewTest, FollowsChangesWhileSortedGroupedAndFiltered)
             "Lingua : FRANCESE", "/0", "Lingua : ITALIANO", "ZETA", "EPSILON", "GAMMA", "/0"}));
 
     // A new title changes the table's order, and the order of equal authors.
-    editBook("GAMMA", Field::Autore, QStringLiteral("BIANCHI"));
-    editBook("GAMMA", Field::Titolo, QStringLiteral("AAA"));
+    editBook("GAMMA", Field::Autore, u"BIANCHI"_s);
+    editBook("GAMMA", Field::Titolo, u"AAA"_s);
     EXPECT_EQ(shown(),
         (Strings {"Lingua : FRANCESE", "/0", "Lingua : ITALIANO", "ZETA", "AAA", "EPSILON", "/0"}));
 }
@@ -380,10 +380,8 @@ TEST_F(BandedTableViewTest, FollowsChangesWhileSortedGroupedAndFiltered)
 TEST_F(BandedTableViewTest, NewTextValueBetweenKnownOnesSortsInPlace)
 {
     view->sortBy(column(Field::Autore), SortOrder::Ascending);
-    addBook(
-        {{Field::Titolo, QStringLiteral("OMEGA")}, {Field::Autore, QStringLiteral("PIRANDELLO")}});
-    addBook(
-        {{Field::Titolo, QStringLiteral("PSI")}, {Field::Autore, QStringLiteral("pirandello")}});
+    addBook({{Field::Titolo, u"OMEGA"_s}, {Field::Autore, u"PIRANDELLO"_s}});
+    addBook({{Field::Titolo, u"PSI"_s}, {Field::Autore, u"pirandello"_s}});
     EXPECT_EQ(shown(), (Strings {"BETA", "EPSILON", "PSI", "OMEGA", "ALFA", "GAMMA", "DELTA"}));
     view->sortBy(column(Field::Autore), SortOrder::Descending);
     EXPECT_EQ(shown(), (Strings {"DELTA", "ALFA", "GAMMA", "OMEGA", "PSI", "BETA", "EPSILON"}));
@@ -442,12 +440,11 @@ TEST_F(BandedTableViewTest, FocusFollowsTheCursorBothWays)
     EXPECT_EQ(view->focusedRow(), 0);
     table.moveToRow(bookNamed("ALFA"));
     EXPECT_EQ(view->row(view->focusedRow()).kind, BandedTableView::Row::Kind::Group);
-    EXPECT_EQ(
-        view->groupText(view->row(view->focusedRow()).group), QStringLiteral("Lingua : ITALIANO"));
+    EXPECT_EQ(view->groupText(view->row(view->focusedRow()).group), u"Lingua : ITALIANO"_s);
 
     // A filtered-out current book gives way to a shown one, which has the
     // focus.
-    view->setFilter(where(Field::Titolo, FilterOperator::NotEqual, QStringLiteral("ALFA")));
+    view->setFilter(where(Field::Titolo, FilterOperator::NotEqual, u"ALFA"_s));
     EXPECT_NE(table.currentRow(), bookNamed("ALFA"));
     ASSERT_GE(view->focusedRow(), 0);
     EXPECT_EQ(view->row(view->focusedRow()).row, table.currentRow());
@@ -527,11 +524,9 @@ TEST_F(BandedTableViewTest, EmptyCatalogue)
 TEST_F(BandedTableViewTest, DistinctValuesInTheColumnsOrder)
 {
     EXPECT_EQ(view->distinctValues(column(Field::Lingua)),
-        (QStringList {
-            QStringLiteral("FRANCESE"), QStringLiteral("INGLESE"), QStringLiteral("ITALIANO")}));
+        (QStringList {u"FRANCESE"_s, u"INGLESE"_s, u"ITALIANO"_s}));
     EXPECT_EQ(view->distinctValues(column(Field::Prezzo)),
-        (QStringList {QStringLiteral("5,00"), QStringLiteral("7,00"), QStringLiteral("10,00"),
-            QStringLiteral("20,00")}));
+        (QStringList {u"5,00"_s, u"7,00"_s, u"10,00"_s, u"20,00"_s}));
 }
 
 TEST_F(BandedTableViewTest, ReloadedTableIsShownAnew)
@@ -559,7 +554,7 @@ TEST_F(BandedTableViewTest, ChangesKeepTheSameRowsAsAFreshView)
         v.groupBy(column(Field::Lingua));
         v.groupBy(column(Field::Formato));
         v.sortBy(column(Field::Autore), SortOrder::Descending);
-        v.setFilter(where(Field::Autore, FilterOperator::NotEqual, QStringLiteral("NERI")));
+        v.setFilter(where(Field::Autore, FilterOperator::NotEqual, u"NERI"_s));
     };
     configure(*view);
     view->expandAll();
@@ -571,7 +566,7 @@ TEST_F(BandedTableViewTest, ChangesKeepTheSameRowsAsAFreshView)
     for (int step = 0; step < 300; ++step) {
         const int action = next(3);
         if (action == 0 || table.recordCount() < 3) {
-            addBook({{Field::Titolo, QStringLiteral("T%1").arg(next(50))},
+            addBook({{Field::Titolo, u"T%1"_s.arg(next(50))},
                 {Field::Autore, QString::fromLatin1(authors[next(5)])},
                 {Field::Lingua, QString::fromLatin1(languages[next(4)])},
                 {Field::Formato, QString::fromLatin1(formats[next(3)])}});
@@ -581,7 +576,7 @@ TEST_F(BandedTableViewTest, ChangesKeepTheSameRowsAsAFreshView)
             const Field field = std::array {
                 Field::Titolo, Field::Autore, Field::Lingua, Field::Formato}[std::size_t(next(4))];
             table.setText(field,
-                field == Field::Titolo       ? QStringLiteral("T%1").arg(next(50))
+                field == Field::Titolo       ? u"T%1"_s.arg(next(50))
                     : field == Field::Autore ? QString::fromLatin1(authors[next(5)])
                     : field == Field::Lingua ? QString::fromLatin1(languages[next(4)])
                                              : QString::fromLatin1(formats[next(3)]));

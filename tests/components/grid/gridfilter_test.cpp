@@ -24,6 +24,8 @@
 
 #include <tuple>
 
+using namespace Qt::Literals::StringLiterals;
+
 // What the user does to the filter in one go, from a grid that shows the
 // Italian books.
 enum class UserChange {
@@ -106,42 +108,42 @@ private slots:
         for (int row = 0; row < list->list()->model()->rowCount(); ++row)
             entries << list->list()->model()->index(row, 0).data().toString();
         QCOMPARE(entries,
-            (QStringList {u"(All)"_qs, u"(Custom...)"_qs, u"(Blanks)"_qs, u"(NonBlanks)"_qs,
-                u"INGLESE"_qs, u"ITALIANO"_qs}));
+            (QStringList {u"(All)"_s, u"(Custom...)"_s, u"(Blanks)"_s, u"(NonBlanks)"_s,
+                u"INGLESE"_s, u"ITALIANO"_s}));
         // Picking with the keyboard: down to "INGLESE" and Enter.
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(list->list(), Qt::Key_Down);
         QTest::keyClick(list->list(), Qt::Key_Return);
         QVERIFY(!list->isVisible());
-        QCOMPARE(shownTitles(), QStringList {u"BETA"_qs});
+        QCOMPARE(shownTitles(), QStringList {u"BETA"_s});
     }
 
     void picksBecomeConditionsShownInTheFilterBar()
     {
         using Kind = ColumnFilterPick::Kind;
         GridFilter& filter = grid->filter();
-        filter.applyPick(column(Field::Lingua), {Kind::Value, u"ITALIANO"_qs});
-        QCOMPARE(shownTitles(), (QStringList {u"ALFA"_qs, u"DELTA"_qs}));
+        filter.applyPick(column(Field::Lingua), {Kind::Value, u"ITALIANO"_s});
+        QCOMPARE(shownTitles(), (QStringList {u"ALFA"_s, u"DELTA"_s}));
         QVERIFY(grid->filterBar()->isVisible());
-        QCOMPARE(grid->filterBar()->textLabel()->text(), u"Lingua equals 'ITALIANO'"_qs);
+        QCOMPARE(grid->filterBar()->textLabel()->text(), u"Lingua equals 'ITALIANO'"_s);
 
         filter.applyPick(column(Field::Prezzo), {Kind::Blanks, QString()});
-        QCOMPARE(shownTitles(), QStringList {u"DELTA"_qs});
+        QCOMPARE(shownTitles(), QStringList {u"DELTA"_s});
         QCOMPARE(grid->filterBar()->textLabel()->text(),
-            u"Lingua equals 'ITALIANO' and Prezzo is blank"_qs);
+            u"Lingua equals 'ITALIANO' and Prezzo is blank"_s);
 
         filter.applyPick(column(Field::Lingua), {Kind::NonBlanks, QString()});
         filter.applyPick(column(Field::Prezzo), {Kind::All, QString()});
-        QCOMPARE(shownTitles(), (QStringList {u"ALFA"_qs, u"BETA"_qs, u"DELTA"_qs}));
+        QCOMPARE(shownTitles(), (QStringList {u"ALFA"_s, u"BETA"_s, u"DELTA"_s}));
 
-        filter.applyPick(column(Field::Prezzo), {Kind::Value, u"5,00"_qs});
-        QCOMPARE(shownTitles(), QStringList {u"BETA"_qs});
+        filter.applyPick(column(Field::Prezzo), {Kind::Value, u"5,00"_s});
+        QCOMPARE(shownTitles(), QStringList {u"BETA"_s});
 
         // The bar's box switches the filter off and on again.
         grid->filterBar()->enabledBox()->click();
         QCOMPARE(view->dataRowCount(), 4);
         grid->filterBar()->enabledBox()->click();
-        QCOMPARE(shownTitles(), QStringList {u"BETA"_qs});
+        QCOMPARE(shownTitles(), QStringList {u"BETA"_s});
 
         filter.applyPick(column(Field::Lingua), {Kind::All, QString()});
         filter.applyPick(column(Field::Prezzo), {Kind::All, QString()});
@@ -167,13 +169,13 @@ private slots:
         }
         view->setFilter(withColumnFilter({}, Field::Lingua, threeConditions));
         filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Custom, QString()});
-        QCOMPARE(opened, (QStringList {u"CustomFilterDialog"_qs, u"FilterBuilderDialog"_qs}));
+        QCOMPARE(opened, (QStringList {u"CustomFilterDialog"_s, u"FilterBuilderDialog"_s}));
     }
 
     void customizeOnTheBarOpensTheBuilderAndApplies()
     {
         GridFilter& filter = grid->filter();
-        filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"ITALIANO"_qs});
+        filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"ITALIANO"_s});
         filter.setDialogHook([&](QDialog& dialog) {
             auto& builder = static_cast<FilterBuilderDialog&>(dialog);
             QCOMPARE(builder.filter(), view->filter());
@@ -186,7 +188,7 @@ private slots:
             });
         });
         grid->filterBar()->customizeButton()->click();
-        QCOMPARE(shownTitles(), (QStringList {u"ALFA"_qs, u"GAMMA"_qs}));
+        QCOMPARE(shownTitles(), (QStringList {u"ALFA"_s, u"GAMMA"_s}));
     }
 
     // One language held in several spellings is listed once, spelt as in
@@ -202,8 +204,7 @@ private slots:
             table->setText(Field::Prezzo, QString::fromLatin1(price));
             table->post();
         }
-        const QStringList special
-            = {u"(All)"_qs, u"(Custom...)"_qs, u"(Blanks)"_qs, u"(NonBlanks)"_qs};
+        const QStringList special = {u"(All)"_s, u"(Custom...)"_s, u"(Blanks)"_s, u"(NonBlanks)"_s};
         auto entries = [this] {
             QStringList texts;
             for (int row = 0; row < dropDown()->list()->model()->rowCount(); ++row)
@@ -220,15 +221,14 @@ private slots:
         };
 
         grid->openFilterDropDown(column(Field::Lingua));
-        QCOMPARE(entries(), special + QStringList({u"INGLESE"_qs, u"italiano"_qs}));
-        pick(u"italiano"_qs);
-        QCOMPARE(shownTitles(), (QStringList {u"AAA"_qs, u"ALFA"_qs, u"DELTA"_qs, u"ZZZ"_qs}));
+        QCOMPARE(entries(), special + QStringList({u"INGLESE"_s, u"italiano"_s}));
+        pick(u"italiano"_s);
+        QCOMPARE(shownTitles(), (QStringList {u"AAA"_s, u"ALFA"_s, u"DELTA"_s, u"ZZZ"_s}));
 
         grid->openFilterDropDown(column(Field::Prezzo));
-        QCOMPARE(
-            entries(), special + QStringList({u"5,00"_qs, u"7,00"_qs, u"9,99"_qs, u"10,00"_qs}));
-        pick(u"9,99"_qs);
-        QCOMPARE(shownTitles(), (QStringList {u"AAA"_qs, u"ZZZ"_qs}));
+        QCOMPARE(entries(), special + QStringList({u"5,00"_s, u"7,00"_s, u"9,99"_s, u"10,00"_s}));
+        pick(u"9,99"_s);
+        QCOMPARE(shownTitles(), (QStringList {u"AAA"_s, u"ZZZ"_s}));
     }
 
     // The builder shows the name of the filter file last opened or saved,
@@ -237,7 +237,7 @@ private slots:
     {
         QTemporaryDir dir;
         GridFilter& filter = grid->filter();
-        filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"ITALIANO"_qs});
+        filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"ITALIANO"_s});
         QStringList captions;
         std::function<void(FilterBuilderDialog&)> act;
         filter.setDialogHook([&](QDialog& dialog) {
@@ -250,27 +250,27 @@ private slots:
             });
         });
         grid->filter().editFilter();
-        QString saved = dir.filePath(u"lingua.flt"_qs);
+        QString saved = dir.filePath(u"lingua.flt"_s);
         act = [&](FilterBuilderDialog& builder) {
             builder.setFileChooser([&](auto, const QString&) { return saved; });
-            builder.findChild<QPushButton*>(u"saveAs"_qs)->click();
+            builder.findChild<QPushButton*>(u"saveAs"_s)->click();
         };
         grid->filter().editFilter();
         act = nullptr;
         grid->filter().editFilter();
-        QFile::copy(saved, dir.filePath(u"altro.flt"_qs));
+        QFile::copy(saved, dir.filePath(u"altro.flt"_s));
         act = [&](FilterBuilderDialog& builder) {
             builder.setFileChooser(
-                [&](auto, const QString&) { return dir.filePath(u"altro.flt"_qs); });
-            builder.findChild<QPushButton*>(u"open"_qs)->click();
+                [&](auto, const QString&) { return dir.filePath(u"altro.flt"_s); });
+            builder.findChild<QPushButton*>(u"open"_s)->click();
         };
         grid->filter().editFilter();
         act = nullptr;
         grid->filter().editFilter();
         QCOMPARE(captions,
-            (QStringList {u"Filter builder - [untitled.flt]"_qs,
-                u"Filter builder - [untitled.flt]"_qs, u"Filter builder - [lingua.flt]"_qs,
-                u"Filter builder - [lingua.flt]"_qs, u"Filter builder - [altro.flt]"_qs}));
+            (QStringList {u"Filter builder - [untitled.flt]"_s,
+                u"Filter builder - [untitled.flt]"_s, u"Filter builder - [lingua.flt]"_s,
+                u"Filter builder - [lingua.flt]"_s, u"Filter builder - [altro.flt]"_s}));
     }
 
     // Each change the user makes is announced once by the view, which owns
@@ -282,26 +282,26 @@ private slots:
         QTest::addColumn<int>("announced");
         QTest::addColumn<QString>("barText");
         QTest::addColumn<QStringList>("shown");
-        const QString italian = u"Lingua equals 'ITALIANO'"_qs;
-        const QStringList italianBooks {u"ALFA"_qs, u"DELTA"_qs};
-        const QString english = u"Lingua equals 'INGLESE'"_qs;
+        const QString italian = u"Lingua equals 'ITALIANO'"_s;
+        const QStringList italianBooks {u"ALFA"_s, u"DELTA"_s};
+        const QString english = u"Lingua equals 'INGLESE'"_s;
         QTest::newRow("pick in a drop-down")
-            << UserChange::PickValue << 1 << u"Lingua equals 'ITALIANO' and Prezzo is blank"_qs
-            << QStringList {u"DELTA"_qs};
+            << UserChange::PickValue << 1 << u"Lingua equals 'ITALIANO' and Prezzo is blank"_s
+            << QStringList {u"DELTA"_s};
         QTest::newRow("box of the bar")
             << UserChange::SwitchOffOnTheBar << 1 << italian
-            << QStringList {u"ALFA"_qs, u"BETA"_qs, u"DELTA"_qs, u"GAMMA"_qs};
+            << QStringList {u"ALFA"_s, u"BETA"_s, u"DELTA"_s, u"GAMMA"_s};
         QTest::newRow("custom filter, OK") << UserChange::CustomDialogAccepted << 1
-                                           << u"(Lingua equals 'ITALIANO' or Lingua is blank)"_qs
-                                           << QStringList {u"ALFA"_qs, u"DELTA"_qs, u"GAMMA"_qs};
+                                           << u"(Lingua equals 'ITALIANO' or Lingua is blank)"_s
+                                           << QStringList {u"ALFA"_s, u"DELTA"_s, u"GAMMA"_s};
         QTest::newRow("custom filter, Cancel")
             << UserChange::CustomDialogCancelled << 0 << italian << italianBooks;
         QTest::newRow("builder, OK")
-            << UserChange::BuilderAccepted << 1 << english << QStringList {u"BETA"_qs};
+            << UserChange::BuilderAccepted << 1 << english << QStringList {u"BETA"_s};
         QTest::newRow("builder, Cancel")
             << UserChange::BuilderCancelled << 0 << italian << italianBooks;
         QTest::newRow("builder, Apply then Cancel")
-            << UserChange::BuilderAppliedThenCancelled << 1 << english << QStringList {u"BETA"_qs};
+            << UserChange::BuilderAppliedThenCancelled << 1 << english << QStringList {u"BETA"_s};
     }
 
     void eachUserChangeIsAnnouncedOnce()
@@ -311,22 +311,22 @@ private slots:
         QFETCH(QString, barText);
         QFETCH(QStringList, shown);
         GridFilter& filter = grid->filter();
-        filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"ITALIANO"_qs});
+        filter.applyPick(column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"ITALIANO"_s});
         const FilterExpression before = view->filter();
         QSignalSpy filterChanges(view.get(), &BandedTableView::filterChanged);
         QSignalSpy rowChanges(view.get(), &BandedTableView::rowsChanged);
         // In the custom filter dialog: "or is blank"; in the builder: the
         // value of the one condition becomes "INGLESE".
         auto editCustom = [](QDialog& dialog) {
-            QTest::mouseClick(dialog.findChild<QRadioButton*>(u"or"_qs), Qt::LeftButton);
-            auto* second = dialog.findChild<QComboBox*>(u"operator2"_qs);
-            second->setCurrentIndex(second->findText(u"is blank"_qs));
+            QTest::mouseClick(dialog.findChild<QRadioButton*>(u"or"_s), Qt::LeftButton);
+            auto* second = dialog.findChild<QComboBox*>(u"operator2"_s);
+            second->setCurrentIndex(second->findText(u"is blank"_s));
         };
         auto editBuilder = [](QDialog& dialog) {
-            QWidget* row = FilterBuilderRows::row(dialog, u"conditionRow"_qs, u"0"_qs);
-            QLineEdit* value = row->findChild<ValueBox*>(u"value"_qs)->lineEdit();
+            QWidget* row = FilterBuilderRows::row(dialog, u"conditionRow"_s, u"0"_s);
+            QLineEdit* value = row->findChild<ValueBox*>(u"value"_s)->lineEdit();
             value->clear();
-            QTest::keyClicks(value, u"INGLESE"_qs);
+            QTest::keyClicks(value, u"INGLESE"_s);
         };
         auto click = [](QDialog& dialog, const QString& button) {
             QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
@@ -341,15 +341,15 @@ private slots:
                 switch (change) {
                 case UserChange::CustomDialogAccepted:
                 case UserChange::BuilderAccepted:
-                    click(dialog, u"ok"_qs);
+                    click(dialog, u"ok"_s);
                     break;
                 case UserChange::BuilderAppliedThenCancelled:
-                    click(dialog, u"apply"_qs);
+                    click(dialog, u"apply"_s);
                     QCOMPARE(filterChanges.size(), 1);
-                    click(dialog, u"cancel"_qs);
+                    click(dialog, u"cancel"_s);
                     break;
                 default:
-                    click(dialog, u"cancel"_qs);
+                    click(dialog, u"cancel"_s);
                     break;
                 }
             });
@@ -381,12 +381,12 @@ private slots:
     void rowsChangedLaterFollowTheFilter()
     {
         grid->filter().applyPick(
-            column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"INGLESE"_qs});
+            column(Field::Lingua), {ColumnFilterPick::Kind::Value, u"INGLESE"_s});
         table->moveTo(0);
         table->edit();
-        table->setText(Field::Lingua, u"INGLESE"_qs);
+        table->setText(Field::Lingua, u"INGLESE"_s);
         table->post();
-        QCOMPARE(shownTitles(), (QStringList {u"ALFA"_qs, u"BETA"_qs}));
+        QCOMPARE(shownTitles(), (QStringList {u"ALFA"_s, u"BETA"_s}));
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Two bands like the main window's: a fixed one of 339 pixels with code and
@@ -10,7 +12,7 @@ GridLayout mainLikeLayout()
 {
     GridLayout layout;
     const int fixed = layout.addBand({QString(), 339, true});
-    const int details = layout.addBand({QStringLiteral("Dettagli"), 1239, false});
+    const int details = layout.addBand({u"Dettagli"_s, 1239, false});
     auto add = [&](Field field, int band, int row, int position, int width) {
         GridColumn c;
         c.field = field;
@@ -102,7 +104,7 @@ TEST(GridLayout, FixedBandsStayFirst)
     GridLayout layout = mainLikeLayout();
     layout.moveBand(1, 0);
     EXPECT_EQ(layout.bandOrder(), (std::vector<int> {0, 1}));
-    const int third = layout.addBand({QStringLiteral("Altro"), 100, false});
+    const int third = layout.addBand({u"Altro"_s, 100, false});
     layout.moveBand(third, 1);
     EXPECT_EQ(layout.bandOrder(), (std::vector<int> {0, third, 1}));
     EXPECT_EQ(layout.bandLeft(1), 439);

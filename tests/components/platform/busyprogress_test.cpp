@@ -5,6 +5,8 @@
 #include <QProgressBar>
 #include <QTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 class BusyProgressTest : public QObject
 {
     Q_OBJECT
@@ -22,9 +24,9 @@ private slots:
     void quickWorkShowsNothing()
     {
         QWidget parent;
-        parent.setWindowTitle(QStringLiteral("Tomario"));
+        parent.setWindowTitle(u"Tomario"_s);
         {
-            BusyProgress progress(QStringLiteral("Lavoro..."), &parent);
+            BusyProgress progress(u"Lavoro..."_s, &parent);
             for (int percent = 0; percent <= 100; ++percent)
                 progress.setPercent(percent);
             QVERIFY(!progress.window());
@@ -38,17 +40,17 @@ private slots:
     void longWorkShowsItsPercentage()
     {
         QWidget parent;
-        parent.setWindowTitle(QStringLiteral("Tomario"));
+        parent.setWindowTitle(u"Tomario"_s);
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
         {
-            BusyProgress progress(QStringLiteral("Lavoro..."), &parent);
+            BusyProgress progress(u"Lavoro..."_s, &parent);
             progress.setPercent(10);
             QTest::qSleep(BusyProgress::delayMs + 100);
             progress.setPercent(40);
             QVERIFY(progress.window());
             QVERIFY(progress.window()->isVisible());
-            QCOMPARE(progress.window()->windowTitle(), QStringLiteral("Tomario"));
+            QCOMPARE(progress.window()->windowTitle(), u"Tomario"_s);
             QCOMPARE(progress.window()->findChild<QProgressBar*>()->value(), 40);
             QVERIFY(busyCursor());
         }

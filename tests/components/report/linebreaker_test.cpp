@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 struct BreakCase
@@ -74,10 +76,10 @@ TEST(LineBreaker, StopsAtTheLinesAsked)
 {
     const TextMeasurer measurer = courier8();
     LineBreaker breaker;
-    const auto lines = breaker.breakText(QStringLiteral("aaaa bbbb cccc dddd"),
-        5.5 * measurer.width(QChar(u'x')), false, measurer, 1);
+    const auto lines = breaker.breakText(
+        u"aaaa bbbb cccc dddd"_s, 5.5 * measurer.width(QChar(u'x')), false, measurer, 1);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], QStringLiteral("aaaa "));
+    EXPECT_EQ(lines[0], u"aaaa "_s);
 }
 
 // Lines must break the same on the pages of the preview and on paper: the
@@ -85,13 +87,13 @@ TEST(LineBreaker, StopsAtTheLinesAsked)
 TEST(TextMeasurer, PrinterPdfAndImageOfTheSameResolutionMeasureAlike)
 {
     QTemporaryDir dir;
-    QPdfWriter pdf(dir.filePath(QStringLiteral("m.pdf")));
+    QPdfWriter pdf(dir.filePath(u"m.pdf"_s));
     pdf.setResolution(1200);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     ASSERT_EQ(printer.resolution(), 1200);
     const QImage image = printerResolutionDevice();
-    const QString text = QStringLiteral("Casa Editrice Libraria Ulrico Hoepli \u20AC 12,50");
+    const QString text = u"Casa Editrice Libraria Ulrico Hoepli \u20AC 12,50"_s;
     for (const bool bold : {false, true}) {
         SCOPED_TRACE(bold ? "bold" : "plain");
         ReportFont font;

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 constexpr int dpi = 150;
@@ -37,7 +39,7 @@ class Rendering : public ::testing::Test
 protected:
     Rendering()
     {
-        line.name = QStringLiteral("line");
+        line.name = u"line"_s;
         line.kind = ReportItemKind::Line;
         line.top = 14.82;
         line.width = 190.76;
@@ -47,9 +49,8 @@ protected:
         small.title.items.push_back(&line);
         std::vector<QStringList> rows;
         for (int i = 0; i < 20; ++i)
-            rows.push_back(
-                {QStringLiteral("CODE%1").arg(i), i == 0 ? QStringLiteral("Notes") : QString()});
-        FakeRecords source({QStringLiteral("code"), QStringLiteral("note")}, rows);
+            rows.push_back({u"CODE%1"_s.arg(i), i == 0 ? u"Notes"_s : QString()});
+        FakeRecords source({u"code"_s, u"note"_s}, rows);
         const QImage device = printerResolutionDevice();
         ReportGenerator generator(small.layout, source, device, pages);
         generator.pumpEvents = nullptr;
@@ -81,22 +82,22 @@ TEST_F(Rendering, DrawsTextsInTheirBoxesAndNothingElsewhere)
 {
     ASSERT_EQ(pages.pageCount(), 2);
     const QImage image = renderPage(0);
-    EXPECT_GT(inkWithin(image, first(0, QStringLiteral("heading")).box), 50);
-    EXPECT_GT(inkWithin(image, first(0, QStringLiteral("code")).box), 50);
-    EXPECT_GT(inkWithin(image, first(0, QStringLiteral("notes")).box), 20);
+    EXPECT_GT(inkWithin(image, first(0, u"heading"_s).box), 50);
+    EXPECT_GT(inkWithin(image, first(0, u"code"_s).box), 50);
+    EXPECT_GT(inkWithin(image, first(0, u"notes"_s).box), 20);
     // The second record has no notes: its box stays white.
-    EXPECT_EQ(inkWithin(image, elementsNamed(pages, 0, QStringLiteral("notes")).at(1).box), 0);
+    EXPECT_EQ(inkWithin(image, elementsNamed(pages, 0, u"notes"_s).at(1).box), 0);
     // Nothing between the left edge of the paper and the margin.
     EXPECT_EQ(inkWithin(image, {0, 0, 900, 29700}), 0);
 
     const QImage second = renderPage(1);
-    EXPECT_GT(inkWithin(second, first(1, QStringLiteral("code")).box), 50);
+    EXPECT_GT(inkWithin(second, first(1, u"code"_s).box), 50);
 }
 
 TEST_F(Rendering, CentresTheHeadingInItsBox)
 {
     const QImage image = renderPage(0);
-    const PageBox box = first(0, QStringLiteral("heading")).box;
+    const PageBox box = first(0, u"heading"_s).box;
     const double scale = dpi / 2540.0;
     int leftmost = image.width();
     int rightmost = -1;
@@ -116,7 +117,7 @@ TEST_F(Rendering, CentresTheHeadingInItsBox)
 TEST_F(Rendering, DrawsLinesAcrossTheirBoxAtHalfItsHeightTwoPixelsThick)
 {
     const QImage image = renderPage(0);
-    const PageBox box = first(0, QStringLiteral("line")).box;
+    const PageBox box = first(0, u"line"_s).box;
     const double scale = dpi / 2540.0;
     const int middle = box.left + box.width / 2;
     const int x = int(middle * scale);
@@ -135,7 +136,7 @@ TEST_F(Rendering, DrawsLinesAcrossTheirBoxAtHalfItsHeightTwoPixelsThick)
 TEST_F(Rendering, WritesEveryPageToAPdf)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("pages.pdf"));
+    const QString path = dir.filePath(u"pages.pdf"_s);
     {
         QPdfWriter pdf(path);
         pdf.setResolution(1200);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // Two pages: texts in Latin-1 and beyond it (euro sign, curly quotes), an
@@ -17,25 +19,25 @@ PageStore samplePages()
 {
     PageStore pages;
     ElementStyle band;
-    band.name = QStringLiteral("QRBand2");
+    band.name = u"QRBand2"_s;
     band.kind = ElementKind::Band;
     band.colour = Qt::white;
     ElementStyle text;
-    text.name = QStringLiteral("QRDBText18");
+    text.name = u"QRDBText18"_s;
     text.font = ReportFont {}.toQFont();
     text.colour = Qt::black;
     text.lineHeight = 3.19;
     text.ascent = 2.34;
     ElementStyle line;
-    line.name = QStringLiteral("QRShape1");
+    line.name = u"QRShape1"_s;
     line.kind = ElementKind::Line;
     line.colour = QColor(128, 128, 128);
     const int b = pages.addStyle(band);
     const int t = pages.addStyle(text);
     const int l = pages.addStyle(line);
 
-    const QString euro = QStringLiteral("Prezzo in \u20AC, \u201Cvirgolette\u201D");
-    const QString plain = QStringLiteral("Citt\u00E0 e virt\u00F9");
+    const QString euro = u"Prezzo in \u20AC, \u201Cvirgolette\u201D"_s;
+    const QString plain = u"Citt\u00E0 e virt\u00F9"_s;
     const QString empty;
     pages.beginPage();
     pages.addBox(b, {1000, 4250, 18997, 1799});
@@ -76,8 +78,8 @@ TEST(PageStore, GivesBackWhatWasPlaced)
     EXPECT_EQ(first.elements[0].box, (PageBox {1000, 4250, 18997, 1799}));
     EXPECT_TRUE(first.elements[0].lines.isEmpty());
     EXPECT_EQ(first.elements[1].lines,
-        QStringList({QStringLiteral("Citt\u00E0 e virt\u00F9"), QString(),
-            QStringLiteral("Prezzo in \u20AC, \u201Cvirgolette\u201D")}));
+        QStringList({u"Citt\u00E0 e virt\u00F9"_s, QString(),
+            u"Prezzo in \u20AC, \u201Cvirgolette\u201D"_s}));
     EXPECT_EQ(first.elements[2].style, 2);
     EXPECT_EQ(pages.content(1).elements.at(0).box.top, 2270);
 }
@@ -104,7 +106,7 @@ TEST(PageStore, APageWithoutElementsIsAPage)
 TEST(PageStoreFile, RoundTrip)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("pages.trp"));
+    const QString path = dir.filePath(u"pages.trp"_s);
     const PageStore pages = samplePages();
     PageStoreFile::save(pages, path);
     PageStore loaded;
@@ -133,7 +135,7 @@ TEST_P(DamagedPageFile, IsRefusedAndTheStoreStaysAsItWas)
     QByteArray bytes = PageStoreFile::toBytes(samplePages());
     GetParam().spoil(bytes);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bad.trp"));
+    const QString path = dir.filePath(u"bad.trp"_s);
     TestEnvironment::writeFile(path, bytes);
 
     PageStore shown = samplePages();
@@ -168,8 +170,7 @@ TEST(PageStoreFile, APageThatDoesNotDecodeIsRefusedThoughItsDigestIsRight)
     pages.addBox(7, {0, 0, 10, 10}); // there are three styles
     pages.endPage();
     PageStore shown;
-    EXPECT_THROW(
-        PageStoreFile::fromBytes(PageStoreFile::toBytes(pages), shown, QStringLiteral("x")), Error);
+    EXPECT_THROW(PageStoreFile::fromBytes(PageStoreFile::toBytes(pages), shown, u"x"_s), Error);
     EXPECT_EQ(shown.pageCount(), 0);
 }
 
@@ -178,17 +179,17 @@ TEST(PageStoreFile, AMissingFileSaysSo)
     QTemporaryDir dir;
     PageStore pages;
     try {
-        PageStoreFile::load(dir.filePath(QStringLiteral("none.trp")), pages);
+        PageStoreFile::load(dir.filePath(u"none.trp"_s), pages);
         FAIL() << "loaded a file that does not exist";
     } catch (const Error& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("File does not exist"));
+        EXPECT_EQ(error.message(), u"File does not exist"_s);
     }
 }
 
 TEST(PageStoreFile, SavingWhereNoFileCanBeMadeFailsWithAMessage)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("no/such/folder/pages.trp"));
+    const QString path = dir.filePath(u"no/such/folder/pages.trp"_s);
     EXPECT_THROW(PageStoreFile::save(samplePages(), path), Error);
     EXPECT_FALSE(QFile::exists(path));
 }

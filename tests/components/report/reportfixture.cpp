@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // "Courier New" is served by its metric-compatible replacement, as the
@@ -13,10 +15,8 @@ class ReportFonts : public ::testing::Environment
 public:
     void SetUp() override
     {
-        if (!QFont::substitutes(QStringLiteral("Courier New"))
-                 .contains(QStringLiteral("Liberation Mono")))
-            QFont::insertSubstitution(
-                QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+        if (!QFont::substitutes(u"Courier New"_s).contains(u"Liberation Mono"_s))
+            QFont::insertSubstitution(u"Courier New"_s, u"Liberation Mono"_s);
     }
 };
 
@@ -59,8 +59,8 @@ QString FakeRecords::displayText(int field) const
 
 SmallTemplate::SmallTemplate()
 {
-    heading.name = QStringLiteral("heading");
-    heading.text = QStringLiteral("HEAD");
+    heading.name = u"heading"_s;
+    heading.text = u"HEAD"_s;
     heading.top = 9.26;
     heading.width = 200.29;
     heading.height = 5.03;
@@ -68,15 +68,15 @@ SmallTemplate::SmallTemplate()
     heading.font.bold = true;
     heading.alignment = ReportAlignment::Centre;
 
-    code.name = QStringLiteral("code");
+    code.name = u"code"_s;
     code.kind = ReportItemKind::Data;
-    code.fieldName = QStringLiteral("CODE");
+    code.fieldName = u"CODE"_s;
     code.left = 0.53;
     code.width = 31.49;
     code.height = 4.50;
 
-    noteCaption.name = QStringLiteral("noteCaption");
-    noteCaption.text = QStringLiteral("NOTE:");
+    noteCaption.name = u"noteCaption"_s;
+    noteCaption.text = u"NOTE:"_s;
     noteCaption.left = 21.70;
     noteCaption.top = 12.70;
     noteCaption.width = 9.53;
@@ -84,27 +84,27 @@ SmallTemplate::SmallTemplate()
     noteCaption.fitsText = true;
     noteCaption.colour = ReportColour::rgb(128, 128, 128);
 
-    notes.name = QStringLiteral("notes");
+    notes.name = u"notes"_s;
     notes.kind = ReportItemKind::Data;
-    notes.fieldName = QStringLiteral("Note");
+    notes.fieldName = u"Note"_s;
     notes.left = 34.40;
     notes.top = 12.70;
     notes.width = 154.25;
     notes.height = 4.50;
     notes.stretches = true;
 
-    title.name = QStringLiteral("title");
+    title.name = u"title"_s;
     title.kind = ReportBandKind::Title;
     title.width = 189.97;
     title.height = 32.54;
     title.items = {&heading};
 
-    detail.name = QStringLiteral("detail");
+    detail.name = u"detail"_s;
     detail.width = 189.97;
     detail.height = 17.99;
     detail.items = {&code, &noteCaption, &notes};
 
-    layout.title = QStringLiteral("SMALL");
+    layout.title = u"SMALL"_s;
     layout.titleBand = &title;
     layout.detailBand = &detail;
 }

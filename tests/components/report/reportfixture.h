@@ -47,7 +47,11 @@ public:
 
     int position() const { return m_position; }
     // A field whose text cannot be produced for the records that hold this.
-    static QString failingText() { return QStringLiteral("<fails>"); }
+    static QString failingText()
+    {
+        using namespace Qt::Literals::StringLiterals;
+        return u"<fails>"_s;
+    }
 
 private:
     QStringList m_fields;

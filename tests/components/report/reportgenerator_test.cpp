@@ -6,15 +6,17 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-const QStringList fields = {QStringLiteral("code"), QStringLiteral("note")};
+const QStringList fields = {u"code"_s, u"note"_s};
 
 std::vector<QStringList> books(int count)
 {
     std::vector<QStringList> rows;
     for (int i = 0; i < count; ++i)
-        rows.push_back({QStringLiteral("B%1").arg(i), QString()});
+        rows.push_back({u"B%1"_s.arg(i), QString()});
     return rows;
 }
 
@@ -22,8 +24,8 @@ QString paragraphs(int count)
 {
     QStringList lines;
     for (int i = 0; i < count; ++i)
-        lines << QStringLiteral("line %1").arg(i);
-    return lines.join(QStringLiteral("\r\n"));
+        lines << u"line %1"_s.arg(i);
+    return lines.join(u"\r\n"_s);
 }
 
 class Generation : public ::testing::Test
@@ -59,26 +61,26 @@ TEST_F(Generation, TitleOnceThenBlocksDownThePageAndOnTheNext)
     FakeRecords source(fields, books(20));
     ASSERT_TRUE(generate(source));
     ASSERT_EQ(pages.pageCount(), 2);
-    EXPECT_EQ(topsInTenths(pages, 0, QStringLiteral("title")), std::vector<double>({100}));
-    EXPECT_TRUE(topsInTenths(pages, 1, QStringLiteral("title")).empty());
+    EXPECT_EQ(topsInTenths(pages, 0, u"title"_s), std::vector<double>({100}));
+    EXPECT_TRUE(topsInTenths(pages, 1, u"title"_s).empty());
 
     // The title band moves the position down 32.5 mm, a block 18.0 mm; a
     // block that would pass 287 mm starts the next page at the top margin.
     std::vector<double> first;
     for (int i = 0; i < 13; ++i)
         first.push_back(425 + 180 * i);
-    EXPECT_EQ(topsInTenths(pages, 0, QStringLiteral("detail")), first);
+    EXPECT_EQ(topsInTenths(pages, 0, u"detail"_s), first);
     std::vector<double> second;
     for (int i = 0; i < 7; ++i)
         second.push_back(100 + 180 * i);
-    EXPECT_EQ(topsInTenths(pages, 1, QStringLiteral("detail")), second);
+    EXPECT_EQ(topsInTenths(pages, 1, u"detail"_s), second);
 
     // Items at their offsets in the band, the band at the left margin.
-    const std::vector<PlacedElement> codes = elementsNamed(pages, 0, QStringLiteral("code"));
+    const std::vector<PlacedElement> codes = elementsNamed(pages, 0, u"code"_s);
     ASSERT_EQ(codes.size(), 13u);
     EXPECT_EQ(codes[1].box, (PageBox {1000 + 53, 6050, 3149, 450}));
-    EXPECT_EQ(codes[1].lines, QStringList {QStringLiteral("B1")});
-    const std::vector<PlacedElement> notes = elementsNamed(pages, 0, QStringLiteral("notes"));
+    EXPECT_EQ(codes[1].lines, QStringList {u"B1"_s});
+    const std::vector<PlacedElement> notes = elementsNamed(pages, 0, u"notes"_s);
     EXPECT_EQ(notes[0].box.top, 4250 + 1270);
 }
 
@@ -107,12 +109,12 @@ TEST_F(Generation, NotesOfSeveralLinesMakeTheirBlockTaller)
     ASSERT_TRUE(generate(source));
 
     const double growth = 2 * lineHeight();
-    const std::vector<PlacedElement> bands = elementsNamed(pages, 0, QStringLiteral("detail"));
+    const std::vector<PlacedElement> bands = elementsNamed(pages, 0, u"detail"_s);
     ASSERT_EQ(bands.size(), 3u);
     EXPECT_EQ(bands[0].box.height, hundredthsOfMm(17.99 + growth));
     EXPECT_EQ(bands[1].box.top, (425 + tenthsOfMm(17.99 + growth)) * 10);
     EXPECT_EQ(bands[2].box.top, bands[1].box.top + 1800);
-    const std::vector<PlacedElement> notes = elementsNamed(pages, 0, QStringLiteral("notes"));
+    const std::vector<PlacedElement> notes = elementsNamed(pages, 0, u"notes"_s);
     EXPECT_EQ(notes[0].lines.size(), 3);
     EXPECT_EQ(notes[0].box.height, hundredthsOfMm(4.50 + growth));
     EXPECT_EQ(notes[1].box.height, 450);
@@ -126,7 +128,7 @@ TEST_F(Generation, NotesReachingTheBottomGoOnAtTheTopOfTheNextPageAlone)
     ASSERT_TRUE(generate(source));
     ASSERT_EQ(pages.pageCount(), 2);
 
-    const std::vector<PlacedElement> before = elementsNamed(pages, 0, QStringLiteral("notes"));
+    const std::vector<PlacedElement> before = elementsNamed(pages, 0, u"notes"_s);
     const PlacedElement& part1 = before.back();
     EXPECT_EQ(part1.box.top, (2585 + 127) * 10);
     // As many lines as the page allows, and not one more.
@@ -137,14 +139,14 @@ TEST_F(Generation, NotesReachingTheBottomGoOnAtTheTopOfTheNextPageAlone)
 
     // The rest 12.70 mm below the top margin, without the other items of
     // the record; then the next record under the grown band.
-    const std::vector<PlacedElement> after = elementsNamed(pages, 1, QStringLiteral("notes"));
+    const std::vector<PlacedElement> after = elementsNamed(pages, 1, u"notes"_s);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[0].box.top, (100 + 127) * 10);
-    EXPECT_EQ(part1.lines + after[0].lines, paragraphs(10).split(QStringLiteral("\r\n")));
-    EXPECT_EQ(linesOf(1, QStringLiteral("code")), QStringList {QStringLiteral("B13")});
-    EXPECT_EQ(linesOf(1, QStringLiteral("noteCaption")).size(), 1);
+    EXPECT_EQ(part1.lines + after[0].lines, paragraphs(10).split(u"\r\n"_s));
+    EXPECT_EQ(linesOf(1, u"code"_s), QStringList {u"B13"_s});
+    EXPECT_EQ(linesOf(1, u"noteCaption"_s).size(), 1);
     const double grown = double(after[0].lines.size() - 1) * lineHeight();
-    EXPECT_EQ(topsInTenths(pages, 1, QStringLiteral("detail")),
+    EXPECT_EQ(topsInTenths(pages, 1, u"detail"_s),
         std::vector<double>({100, double(100 + tenthsOfMm(17.99 + grown))}));
 }
 
@@ -157,14 +159,13 @@ TEST_F(Generation, NotesLongerThanAPageRunOnOverSeveralPages)
     ASSERT_GE(pages.pageCount(), 3);
     QStringList printed;
     for (int page = 0; page < pages.pageCount(); ++page) {
-        for (const PlacedElement& notes : elementsNamed(pages, page, QStringLiteral("notes"))) {
+        for (const PlacedElement& notes : elementsNamed(pages, page, u"notes"_s)) {
             EXPECT_LE(notes.box.bottom(), 28700) << "page " << page + 1;
             printed << notes.lines;
         }
     }
-    EXPECT_EQ(printed, paragraphs(200).split(QStringLiteral("\r\n")));
-    EXPECT_EQ(
-        linesOf(pages.pageCount() - 1, QStringLiteral("code")), QStringList {QStringLiteral("B1")});
+    EXPECT_EQ(printed, paragraphs(200).split(u"\r\n"_s));
+    EXPECT_EQ(linesOf(pages.pageCount() - 1, u"code"_s), QStringList {u"B1"_s});
 }
 
 TEST_F(Generation, ABandTallerThanThePageStaysWhereItIs)
@@ -173,13 +174,13 @@ TEST_F(Generation, ABandTallerThanThePageStaysWhereItIs)
     FakeRecords source(fields, books(2));
     ASSERT_TRUE(generate(source));
     EXPECT_EQ(pages.pageCount(), 1);
-    EXPECT_EQ(topsInTenths(pages, 0, QStringLiteral("detail")), std::vector<double>({425, 3425}));
+    EXPECT_EQ(topsInTenths(pages, 0, u"detail"_s), std::vector<double>({425, 3425}));
 }
 
 TEST_F(Generation, AnItemShowsOnlyTheLinesItsBoxHolds)
 {
     std::vector<QStringList> rows = books(1);
-    rows[0][0] = QStringLiteral("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii");
+    rows[0][0] = u"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii"_s;
     const struct
     {
         double height;
@@ -190,7 +191,7 @@ TEST_F(Generation, AnItemShowsOnlyTheLinesItsBoxHolds)
         small.code.height = c.height;
         FakeRecords source(fields, rows);
         ASSERT_TRUE(generate(source));
-        EXPECT_EQ(linesOf(0, QStringLiteral("code")).size(), c.lines) << c.height;
+        EXPECT_EQ(linesOf(0, u"code"_s).size(), c.lines) << c.height;
     }
 }
 
@@ -198,23 +199,22 @@ TEST_F(Generation, FitsTextTakesTheWidthOfItsText)
 {
     FakeRecords source(fields, books(1));
     ASSERT_TRUE(generate(source));
-    const PlacedElement caption = elementsNamed(pages, 0, QStringLiteral("noteCaption")).at(0);
-    EXPECT_EQ(caption.lines, QStringList {QStringLiteral("NOTE:")});
+    const PlacedElement caption = elementsNamed(pages, 0, u"noteCaption"_s).at(0);
+    EXPECT_EQ(caption.lines, QStringList {u"NOTE:"_s});
     EXPECT_EQ(caption.box.width, hundredthsOfMm(courier8().width(u"NOTE:")));
 }
 
 TEST_F(Generation, FollowsTheSourcesOrderAndFindsFieldsWhateverTheirCase)
 {
-    std::vector<QStringList> rows = {{QStringLiteral("C"), QString()},
-        {FakeRecords::failingText(), QString()}, {QStringLiteral("A"), QString()}};
+    std::vector<QStringList> rows
+        = {{u"C"_s, QString()}, {FakeRecords::failingText(), QString()}, {u"A"_s, QString()}};
     FakeRecords source(fields, rows);
     ASSERT_TRUE(generate(source));
     QStringList codes;
-    for (const PlacedElement& code : elementsNamed(pages, 0, QStringLiteral("code")))
-        codes << (code.lines.isEmpty() ? QStringLiteral("(nothing)") : code.lines.join(u'|'));
+    for (const PlacedElement& code : elementsNamed(pages, 0, u"code"_s))
+        codes << (code.lines.isEmpty() ? u"(nothing)"_s : code.lines.join(u'|'));
     // A text that cannot be produced prints nothing; the report goes on.
-    EXPECT_EQ(codes,
-        QStringList({QStringLiteral("C"), QStringLiteral("(nothing)"), QStringLiteral("A")}));
+    EXPECT_EQ(codes, QStringList({u"C"_s, u"(nothing)"_s, u"A"_s}));
 }
 
 TEST_F(Generation, AnEmptySourceGivesOnePageWithAnEmptyBlock)
@@ -222,11 +222,11 @@ TEST_F(Generation, AnEmptySourceGivesOnePageWithAnEmptyBlock)
     FakeRecords source(fields, {});
     ASSERT_TRUE(generate(source));
     ASSERT_EQ(pages.pageCount(), 1);
-    EXPECT_EQ(linesOf(0, QStringLiteral("heading")), QStringList {QStringLiteral("HEAD")});
-    EXPECT_EQ(topsInTenths(pages, 0, QStringLiteral("detail")), std::vector<double>({425}));
-    EXPECT_TRUE(linesOf(0, QStringLiteral("code")).isEmpty());
-    EXPECT_TRUE(linesOf(0, QStringLiteral("notes")).isEmpty());
-    EXPECT_EQ(linesOf(0, QStringLiteral("noteCaption")), QStringList {QStringLiteral("NOTE:")});
+    EXPECT_EQ(linesOf(0, u"heading"_s), QStringList {u"HEAD"_s});
+    EXPECT_EQ(topsInTenths(pages, 0, u"detail"_s), std::vector<double>({425}));
+    EXPECT_TRUE(linesOf(0, u"code"_s).isEmpty());
+    EXPECT_TRUE(linesOf(0, u"notes"_s).isEmpty());
+    EXPECT_EQ(linesOf(0, u"noteCaption"_s), QStringList {u"NOTE:"_s});
 
     small.layout.printIfEmpty = false;
     FakeRecords none(fields, {});

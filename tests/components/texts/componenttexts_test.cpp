@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 TEST(TextRegistry, LooksUpWithoutRegardToCase)
 {
     TextRegistry registry;
     registry.add(u"(All)", u"(Tutti)");
-    EXPECT_EQ(registry.text(u"(ALL)"), QStringLiteral("(Tutti)"));
-    EXPECT_EQ(registry.text(u"(all)"), QStringLiteral("(Tutti)"));
+    EXPECT_EQ(registry.text(u"(ALL)"), u"(Tutti)"_s);
+    EXPECT_EQ(registry.text(u"(all)"), u"(Tutti)"_s);
     EXPECT_TRUE(registry.contains(u"(aLL)"));
 }
 
@@ -15,7 +17,7 @@ TEST(TextRegistry, TextNotRegisteredStaysEnglish)
 {
     TextRegistry registry;
     registry.add(u"(All)", u"(Tutti)");
-    EXPECT_EQ(registry.text(u"Today"), QStringLiteral("Today"));
+    EXPECT_EQ(registry.text(u"Today"), u"Today"_s);
     EXPECT_FALSE(registry.contains(u"Today"));
 }
 
@@ -26,7 +28,7 @@ TEST(TextRegistry, RegisteringAKeyAgainReplacesItsText)
     registry.add(u"OR", u"OR");
     registry.add(u"and", u"AND");
     ASSERT_EQ(registry.entries().size(), 2u);
-    EXPECT_EQ(registry.entries()[0].key, QStringLiteral("AND"));
-    EXPECT_EQ(registry.entries()[0].replacement, QStringLiteral("AND"));
-    EXPECT_EQ(registry.text(u"And"), QStringLiteral("AND"));
+    EXPECT_EQ(registry.entries()[0].key, u"AND"_s);
+    EXPECT_EQ(registry.entries()[0].replacement, u"AND"_s);
+    EXPECT_EQ(registry.text(u"And"), u"AND"_s);
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <stdexcept>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class DefaultColours : public ::testing::Test
@@ -34,7 +36,7 @@ TEST_F(DefaultColours, DefaultStyleIsTahomaCentredInTheRememberedColours)
 
     const CellStyle style = DefaultCellStyle();
     EXPECT_EQ(style.alignment, CellAlignment::Centre);
-    EXPECT_EQ(style.fontName, QStringLiteral("Tahoma"));
+    EXPECT_EQ(style.fontName, u"Tahoma"_s);
     EXPECT_EQ(style.fontStyle, FontStyles {});
     EXPECT_EQ(style.fontSize, 8);
     EXPECT_EQ(style.fontCharset, 0);
@@ -63,7 +65,7 @@ TEST_F(DefaultColours, StylesDifferingInAnyOneFieldGetTheirOwnNumbers)
     const std::vector<std::function<void(CellStyle&)>> changes {
         [](CellStyle& s) { s.alignment = CellAlignment::Left; },
         [](CellStyle& s) { s.alignment = CellAlignment::Right; },
-        [](CellStyle& s) { s.fontName = QStringLiteral("tahoma"); },
+        [](CellStyle& s) { s.fontName = u"tahoma"_s; },
         [](CellStyle& s) { s.fontStyle.bold = true; },
         [](CellStyle& s) { s.fontStyle.italic = true; },
         [](CellStyle& s) { s.fontStyle.underline = true; },

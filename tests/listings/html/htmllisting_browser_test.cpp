@@ -14,6 +14,8 @@
 
 #include <stdexcept>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A row's cells as "content/colspan" (without "/" when no colspan is set).
@@ -32,14 +34,14 @@ using HtmlListingInBrowser = CatalogueFixture;
 TEST_F(HtmlListingInBrowser, GroupedListingHasTheRowsCellsSpansAndTexts)
 {
     rememberDefaultCellStyleColours(TestEnvironment::palette());
-    addBook({{Field::Titolo, u"Il barone"_qs}, {Field::Autore, u"Calvino"_qs},
-        {Field::Lingua, u"Italiano"_qs}});
-    addBook({{Field::Titolo, u"1984"_qs}, {Field::Autore, u"Orwell"_qs},
-        {Field::Lingua, u"Inglese"_qs}, {Field::Note, u"uno & due\r\ntre"_qs}});
+    addBook({{Field::Titolo, u"Il barone"_s}, {Field::Autore, u"Calvino"_s},
+        {Field::Lingua, u"Italiano"_s}});
+    addBook({{Field::Titolo, u"1984"_s}, {Field::Autore, u"Orwell"_s},
+        {Field::Lingua, u"Inglese"_s}, {Field::Note, u"uno & due\r\ntre"_s}});
     BandedTableView view(table);
     configureMainGrid(view);
     view.groupBy(view.layout().columnOf(Field::Lingua));
-    const QString path = dir.filePath(u"LibrLst.html"_qs);
+    const QString path = dir.filePath(u"LibrLst.html"_s);
     WriteHtmlListing(path, view);
 
     QString dom;
@@ -50,23 +52,23 @@ TEST_F(HtmlListingInBrowser, GroupedListingHasTheRowsCellsSpansAndTexts)
     }
     const auto rows = domTableRows(dom);
 
-    const QString e = u"&nbsp;"_qs;
+    const QString e = u"&nbsp;"_s;
     const QStringList footer0 {e + u"/2", e, e, e + u"/2", e, e + u"/2", e, e};
     const QStringList footer1 {e + u"/3", e + u"/2", e + u"/3", e + u"/3"};
     const std::vector<QStringList> expected {
-        {e + u"/3", u"Dettagli/8"_qs},
-        {u"Codice/2"_qs, u"Titolo"_qs, u"Data pubblicazione"_qs, u"Formato/2"_qs, u"N.Pagine"_qs,
-            u"Prezzo/2"_qs, u"Costo"_qs, u"note"_qs},
-        {u"Autore/3"_qs, u"Argomento/2"_qs, u"Collana/3"_qs, u"Casa editrice/3"_qs},
-        {u"-"_qs, u"Lingua : Inglese/10"_qs},
-        {e, e, u"1984"_qs, u"01/01/1900"_qs, e + u"/2", u"0"_qs, u"0,00/2"_qs, u"0,00"_qs,
-            u"uno &amp; due<br>tre"_qs},
-        {e, u"Orwell/2"_qs, e + u"/2", e + u"/3", e + u"/3"},
+        {e + u"/3", u"Dettagli/8"_s},
+        {u"Codice/2"_s, u"Titolo"_s, u"Data pubblicazione"_s, u"Formato/2"_s, u"N.Pagine"_s,
+            u"Prezzo/2"_s, u"Costo"_s, u"note"_s},
+        {u"Autore/3"_s, u"Argomento/2"_s, u"Collana/3"_s, u"Casa editrice/3"_s},
+        {u"-"_s, u"Lingua : Inglese/10"_s},
+        {e, e, u"1984"_s, u"01/01/1900"_s, e + u"/2", u"0"_s, u"0,00/2"_s, u"0,00"_s,
+            u"uno &amp; due<br>tre"_s},
+        {e, u"Orwell/2"_s, e + u"/2", e + u"/3", e + u"/3"},
         footer0,
         footer1,
-        {u"-"_qs, u"Lingua : Italiano/10"_qs},
-        {e, e, u"Il barone"_qs, u"01/01/1900"_qs, e + u"/2", u"0"_qs, u"0,00/2"_qs, u"0,00"_qs, e},
-        {e, u"Calvino/2"_qs, e + u"/2", e + u"/3", e + u"/3"},
+        {u"-"_s, u"Lingua : Italiano/10"_s},
+        {e, e, u"Il barone"_s, u"01/01/1900"_s, e + u"/2", u"0"_s, u"0,00/2"_s, u"0,00"_s, e},
+        {e, u"Calvino/2"_s, e + u"/2", e + u"/3", e + u"/3"},
         footer0,
         footer1,
     };
@@ -80,9 +82,9 @@ TEST_F(HtmlListingInBrowser, GroupedListingHasTheRowsCellsSpansAndTexts)
         for (const DomCell& cell : row)
             EXPECT_TRUE(cell.rowSpan.isEmpty());
     }
-    EXPECT_EQ(rows[4][0].align, u"CENTER"_qs);
-    EXPECT_EQ(rows[5][5].align, u"RIGHT"_qs);
-    EXPECT_EQ(rows[5][2].align, u"LEFT"_qs);
+    EXPECT_EQ(rows[4][0].align, u"CENTER"_s);
+    EXPECT_EQ(rows[5][5].align, u"RIGHT"_s);
+    EXPECT_EQ(rows[5][2].align, u"LEFT"_s);
     EXPECT_EQ(rows[4][1].cssClass, rows[9][1].cssClass);
-    EXPECT_TRUE(dom.contains(u"<title>"_qs + path + u"</title>"_qs));
+    EXPECT_TRUE(dom.contains(u"<title>"_s + path + u"</title>"_s));
 }

@@ -16,6 +16,8 @@
 
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 using TestEnvironment::readFile;
 
 namespace {
@@ -48,7 +50,7 @@ protected:
     }
 
     int column(Field field) const { return view.layout().columnOf(field); }
-    QString path() const { return dir.filePath(QStringLiteral("LibrLst.html")); }
+    QString path() const { return dir.filePath(u"LibrLst.html"_s); }
 
     void addBooks(std::initializer_list<Book> books)
     {
@@ -61,10 +63,10 @@ protected:
     // Four books in two languages, three authors.
     void addFourBooks()
     {
-        addBooks({{u"A"_qs, u"Eco"_qs, u"Italiano"_qs, u"Romanzo"_qs},
-            {u"B"_qs, u"Orwell"_qs, u"Inglese"_qs, u"Distopia"_qs},
-            {u"C"_qs, u"Calvino"_qs, u"Italiano"_qs, u"Fiabe"_qs},
-            {u"D"_qs, u"Eco"_qs, u"Italiano"_qs, u"Saggio"_qs}});
+        addBooks({{u"A"_s, u"Eco"_s, u"Italiano"_s, u"Romanzo"_s},
+            {u"B"_s, u"Orwell"_s, u"Inglese"_s, u"Distopia"_s},
+            {u"C"_s, u"Calvino"_s, u"Italiano"_s, u"Fiabe"_s},
+            {u"D"_s, u"Eco"_s, u"Italiano"_s, u"Saggio"_s}});
     }
 
     // The expected page of the test data folder, with the path as its title.
@@ -96,7 +98,7 @@ QStringList rowCells(const ListingTable& table, int row)
         if (table.isCovered(c, row))
             continue;
         const ListingCell cell = table.cell(c, row);
-        QString text = cell.text.isEmpty() ? u"."_qs : cell.text;
+        QString text = cell.text.isEmpty() ? u"."_s : cell.text;
         if (cell.columnSpan > 1)
             text += u'/' + QString::number(cell.columnSpan);
         cells << text;
@@ -126,15 +128,14 @@ QStringList rowLabels(const HtmlListing& listing)
         const QString sign = indent < table.columnCount() ? table.cell(indent, r).text : QString();
         if (sign == u"-" || sign == u"+") {
             const ListingCell text = table.cell(indent + 1, r);
-            labels << u"G%1 %2 %3"_qs.arg(indent).arg(sign, text.text)
-                    + (indent + 1 + text.columnSpan == table.columnCount() ? u""_qs
-                                                                           : u" (short)"_qs);
+            labels << u"G%1 %2 %3"_s.arg(indent).arg(sign, text.text)
+                    + (indent + 1 + text.columnSpan == table.columnCount() ? u""_s : u" (short)"_s);
             continue;
         }
         QString first;
         for (int c = indent; c < table.columnCount() && first.isEmpty(); ++c)
             first = table.cell(c, r).text;
-        labels << (first.isEmpty() ? u"F%1"_qs.arg(indent) : u"D%1 %2"_qs.arg(indent).arg(first));
+        labels << (first.isEmpty() ? u"F%1"_s.arg(indent) : u"D%1 %2"_s.arg(indent).arg(first));
     }
     return labels;
 }
@@ -144,38 +145,38 @@ QStringList rowLabels(const HtmlListing& listing)
 TEST_F(HtmlListingTest, TwoBooksMakeTheWholePageByteForByte)
 {
     table.append();
-    table.setText(Field::Barcode, u"978-88-452"_qs);
-    table.setText(Field::Titolo, u"Rosa & spine <vol. 1>"_qs);
-    table.setText(Field::Autore, u"Eco, Umberto"_qs);
-    table.setText(Field::Casaedi, u"Bompiani"_qs);
-    table.setText(Field::Argomento, u"Romanzo"_qs);
-    table.setText(Field::AnnoPubblicazione, u"05/03/1980"_qs);
-    table.setText(Field::Collana, u"Tascabili"_qs);
-    table.setText(Field::NPagine, u"503"_qs);
-    table.setText(Field::Lingua, u"Italiano"_qs);
-    table.setText(Field::Formato, u"Brossura"_qs);
-    table.setText(Field::Prezzo, u"12,5"_qs);
-    table.setText(Field::Costo, u"10"_qs);
-    table.setText(Field::Note, u"Prima riga\r\nseconda riga"_qs);
+    table.setText(Field::Barcode, u"978-88-452"_s);
+    table.setText(Field::Titolo, u"Rosa & spine <vol. 1>"_s);
+    table.setText(Field::Autore, u"Eco, Umberto"_s);
+    table.setText(Field::Casaedi, u"Bompiani"_s);
+    table.setText(Field::Argomento, u"Romanzo"_s);
+    table.setText(Field::AnnoPubblicazione, u"05/03/1980"_s);
+    table.setText(Field::Collana, u"Tascabili"_s);
+    table.setText(Field::NPagine, u"503"_s);
+    table.setText(Field::Lingua, u"Italiano"_s);
+    table.setText(Field::Formato, u"Brossura"_s);
+    table.setText(Field::Prezzo, u"12,5"_s);
+    table.setText(Field::Costo, u"10"_s);
+    table.setText(Field::Note, u"Prima riga\r\nseconda riga"_s);
     table.post();
     // Defaults of a new book, and a price without a value.
     table.append();
-    table.setText(Field::Titolo, u"Zanzibar"_qs);
-    table.setText(Field::Autore, u"Niccolò Ammaniti"_qs);
+    table.setText(Field::Titolo, u"Zanzibar"_s);
+    table.setText(Field::Autore, u"Niccolò Ammaniti"_s);
     table.clear(Field::Prezzo);
     table.post();
 
     WriteHtmlListing(path(), view);
-    EXPECT_EQ(readFile(path()), expectedPage(u"html-listing-two-books.html"_qs));
+    EXPECT_EQ(readFile(path()), expectedPage(u"html-listing-two-books.html"_s));
 }
 
 TEST_F(HtmlListingTest, OneBookGroupedByLanguageMakesTheWholePageByteForByte)
 {
-    addBooks({{u"Zanzibar"_qs, u"Eco"_qs, u"Italiano"_qs, QString()}});
+    addBooks({{u"Zanzibar"_s, u"Eco"_s, u"Italiano"_s, QString()}});
     view.groupBy(column(Field::Lingua));
 
     WriteHtmlListing(path(), view);
-    EXPECT_EQ(readFile(path()), expectedPage(u"html-listing-grouped-one-book.html"_qs));
+    EXPECT_EQ(readFile(path()), expectedPage(u"html-listing-grouped-one-book.html"_s));
 }
 
 TEST_F(HtmlListingTest, StartUpLayoutHasNineColumnsAndElevenClassesForAnyNumberOfBooks)
@@ -228,13 +229,13 @@ TEST_F(HtmlListingTest, EveryBookFilteredOutLeavesTheHeadersAndFiveClasses)
 
     EXPECT_EQ(listing.table.rowCount(), 3);
     EXPECT_EQ(rowCells(listing.table, 2),
-        QStringList({u"Autore/2"_qs, u"Argomento/2"_qs, u"Collana/2"_qs, u"Casa editrice/3"_qs}));
+        QStringList({u"Autore/2"_s, u"Argomento/2"_s, u"Collana/2"_s, u"Casa editrice/3"_s}));
     const StyleRegistry& registry = listing.registry;
     ASSERT_EQ(registry.count(), 5);
-    EXPECT_EQ(registry.style(0).fontName, u"MS Sans Serif"_qs); // band header
+    EXPECT_EQ(registry.style(0).fontName, u"MS Sans Serif"_s); // band header
     EXPECT_EQ(registry.style(0).border(BorderSide::Top).width, 1);
     EXPECT_EQ(registry.style(1).border(BorderSide::Top).width, 0); // header filler
-    EXPECT_EQ(registry.style(2).fontName, u"Tahoma"_qs); // column header
+    EXPECT_EQ(registry.style(2).fontName, u"Tahoma"_s); // column header
     EXPECT_TRUE(registry.style(2).fontStyle.bold);
     EXPECT_EQ(registry.style(3), DefaultCellStyle());
     CellStyle headerFiller = registry.style(1);
@@ -256,13 +257,13 @@ TEST_F(HtmlListingTest, GroupedByOneColumn)
     EXPECT_EQ(t.columnWidths(), (std::vector<int> {17, 103, 220, 85, 97, 16, 86, 74, 1, 71, 809}));
     EXPECT_EQ(t.rowCount(), 3 + 3 * 2 + 2 * 4);
     EXPECT_EQ(rowLabels(listing),
-        QStringList({u"G0 - Lingua : Inglese"_qs, u"D1 B"_qs, u"D1 Orwell"_qs, u"F0"_qs, u"F0"_qs,
-            u"G0 - Lingua : Italiano"_qs, u"D1 A"_qs, u"D1 Eco"_qs, u"D1 C"_qs, u"D1 Calvino"_qs,
-            u"D1 D"_qs, u"D1 Eco"_qs, u"F0"_qs, u"F0"_qs}));
+        QStringList({u"G0 - Lingua : Inglese"_s, u"D1 B"_s, u"D1 Orwell"_s, u"F0"_s, u"F0"_s,
+            u"G0 - Lingua : Italiano"_s, u"D1 A"_s, u"D1 Eco"_s, u"D1 C"_s, u"D1 Calvino"_s,
+            u"D1 D"_s, u"D1 Eco"_s, u"F0"_s, u"F0"_s}));
     // A book's first cells start one column further right, after the indent.
-    EXPECT_EQ(rowCells(t, 4).mid(0, 3), QStringList({u"."_qs, u"."_qs, u"B"_qs}));
+    EXPECT_EQ(rowCells(t, 4).mid(0, 3), QStringList({u"."_s, u"."_s, u"B"_s}));
     EXPECT_EQ(t.cell(1, 5).columnSpan, 2);
-    EXPECT_EQ(t.cell(1, 5).text, u"Orwell"_qs);
+    EXPECT_EQ(t.cell(1, 5).text, u"Orwell"_s);
     // The footer's first cells are not indented at the outer level.
     EXPECT_EQ(t.cell(0, 6).columnSpan, 2);
     EXPECT_EQ(t.cell(0, 7).columnSpan, 3);
@@ -280,29 +281,29 @@ TEST_F(HtmlListingTest, GroupedByTwoColumnsClosesTheInnerGroupsFirst)
     EXPECT_EQ(listing.table.rowCount(), 3 + 3 * 5 + 2 * 4);
     EXPECT_EQ(rowLabels(listing),
         QStringList({
-            u"G0 - Lingua : Inglese"_qs,
-            u"G1 - Autore : Orwell"_qs,
-            u"D2 B"_qs,
-            u"D2 Distopia"_qs,
-            u"F1"_qs,
-            u"F1"_qs,
-            u"F0"_qs,
-            u"F0"_qs,
-            u"G0 - Lingua : Italiano"_qs,
-            u"G1 - Autore : Calvino"_qs,
-            u"D2 C"_qs,
-            u"D2 Fiabe"_qs,
-            u"F1"_qs,
-            u"F1"_qs,
-            u"G1 - Autore : Eco"_qs,
-            u"D2 A"_qs,
-            u"D2 Romanzo"_qs,
-            u"D2 D"_qs,
-            u"D2 Saggio"_qs,
-            u"F1"_qs,
-            u"F1"_qs,
-            u"F0"_qs,
-            u"F0"_qs,
+            u"G0 - Lingua : Inglese"_s,
+            u"G1 - Autore : Orwell"_s,
+            u"D2 B"_s,
+            u"D2 Distopia"_s,
+            u"F1"_s,
+            u"F1"_s,
+            u"F0"_s,
+            u"F0"_s,
+            u"G0 - Lingua : Italiano"_s,
+            u"G1 - Autore : Calvino"_s,
+            u"D2 C"_s,
+            u"D2 Fiabe"_s,
+            u"F1"_s,
+            u"F1"_s,
+            u"G1 - Autore : Eco"_s,
+            u"D2 A"_s,
+            u"D2 Romanzo"_s,
+            u"D2 D"_s,
+            u"D2 Saggio"_s,
+            u"F1"_s,
+            u"F1"_s,
+            u"F0"_s,
+            u"F0"_s,
         }));
 }
 
@@ -317,9 +318,9 @@ TEST_F(HtmlListingTest, CollapsedGroupsAreWrittenExpandedAndStayExpanded)
 
     const HtmlListing listing = buildHtmlListing(view);
     EXPECT_EQ(listing.table.rowCount(), 3 + 3 * 5 + 2 * 4);
-    EXPECT_EQ(rowLabels(listing).filter(u"G"_qs),
-        QStringList({u"G0 - Lingua : Inglese"_qs, u"G1 - Autore : Orwell"_qs,
-            u"G0 - Lingua : Italiano"_qs, u"G1 - Autore : Calvino"_qs, u"G1 - Autore : Eco"_qs}));
+    EXPECT_EQ(rowLabels(listing).filter(u"G"_s),
+        QStringList({u"G0 - Lingua : Inglese"_s, u"G1 - Autore : Orwell"_s,
+            u"G0 - Lingua : Italiano"_s, u"G1 - Autore : Calvino"_s, u"G1 - Autore : Eco"_s}));
     for (int g = 0; g < view.groupCount(); ++g)
         EXPECT_TRUE(view.group(g).expanded) << g;
 }
@@ -332,9 +333,9 @@ TEST_F(HtmlListingTest, BooksFollowTheGridsSortOrder)
         SortOrder order;
         QStringList titles;
     } cases[] = {
-        {SortOrder::Ascending, {u"C"_qs, u"A"_qs, u"D"_qs, u"B"_qs}},
-        {SortOrder::Descending, {u"B"_qs, u"A"_qs, u"D"_qs, u"C"_qs}},
-        {SortOrder::None, {u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs}},
+        {SortOrder::Ascending, {u"C"_s, u"A"_s, u"D"_s, u"B"_s}},
+        {SortOrder::Descending, {u"B"_s, u"A"_s, u"D"_s, u"C"_s}},
+        {SortOrder::None, {u"A"_s, u"B"_s, u"C"_s, u"D"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order == SortOrder::Ascending ? "ascending" : "descending");
@@ -346,7 +347,7 @@ TEST_F(HtmlListingTest, BooksFollowTheGridsSortOrder)
         EXPECT_EQ(titles, c.titles) << int(c.order);
     }
     // The table keeps its own order.
-    EXPECT_EQ(titlesInOrder(), QStringList({u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs}));
+    EXPECT_EQ(titlesInOrder(), QStringList({u"A"_s, u"B"_s, u"C"_s, u"D"_s}));
 }
 
 TEST_F(HtmlListingTest, MovedAndResizedColumnsCutTheTableWhereTheGridShowsThem)
@@ -363,13 +364,13 @@ TEST_F(HtmlListingTest, MovedAndResizedColumnsCutTheTableWhereTheGridShowsThem)
     EXPECT_EQ(
         boundaries(t), (std::vector<int> {150, 339, 424, 429, 537, 598, 623, 698, 761, 769, 1578}));
     EXPECT_EQ(rowCells(t, 1),
-        QStringList({u"Codice"_qs, u"Titolo"_qs, u"Data pubblicazione"_qs, u"Formato/2"_qs,
-            u"N.Pagine/2"_qs, u"Prezzo"_qs, u"Costo/2"_qs, u"note"_qs}));
+        QStringList({u"Codice"_s, u"Titolo"_s, u"Data pubblicazione"_s, u"Formato/2"_s,
+            u"N.Pagine/2"_s, u"Prezzo"_s, u"Costo/2"_s, u"note"_s}));
     EXPECT_EQ(rowCells(t, 2),
-        QStringList({u"Autore/2"_qs, u"Lingua/2"_qs, u"Argomento/2"_qs, u"Collana/3"_qs,
-            u"Casa editrice/2"_qs}));
+        QStringList({u"Autore/2"_s, u"Lingua/2"_s, u"Argomento/2"_s, u"Collana/3"_s,
+            u"Casa editrice/2"_s}));
     EXPECT_EQ(rowCells(t, 4),
-        QStringList({u"Eco/2"_qs, u"Italiano/2"_qs, u"Romanzo/2"_qs, u"./3"_qs, u"./2"_qs}));
+        QStringList({u"Eco/2"_s, u"Italiano/2"_s, u"Romanzo/2"_s, u"./3"_s, u"./2"_s}));
 }
 
 TEST_F(HtmlListingTest, FirstHeaderNoWiderThanTheIndentIsAnIncorrectUnion)
@@ -401,7 +402,7 @@ TEST_F(HtmlListingTest, FirstHeaderNoWiderThanTheIndentIsAnIncorrectUnion)
                 WriteHtmlListing(path(), view);
                 ADD_FAILURE() << "no error";
             } catch (const Error& error) {
-                EXPECT_EQ(error.message(), u"Incorrect union of cells"_qs);
+                EXPECT_EQ(error.message(), u"Incorrect union of cells"_s);
             }
             EXPECT_EQ(readFile(path()), "earlier page");
         } else {
@@ -414,12 +415,12 @@ TEST_F(HtmlListingTest, FirstHeaderNoWiderThanTheIndentIsAnIncorrectUnion)
 TEST_F(HtmlListingTest, AFileThatCannotBeCreatedIsAnErrorAndNothingIsLeft)
 {
     addFourBooks();
-    ASSERT_TRUE(QDir(dir.path()).mkpath(u"LibrLst.html/inside"_qs));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"LibrLst.html/inside"_s));
     try {
         WriteHtmlListing(path(), view);
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
-        EXPECT_TRUE(error.message().startsWith(u"Cannot create file \""_qs + path() + u"\". "_qs))
+        EXPECT_TRUE(error.message().startsWith(u"Cannot create file \""_s + path() + u"\". "_s))
             << error.message().toStdString();
     }
     EXPECT_TRUE(QFileInfo(path()).isDir());
@@ -439,10 +440,10 @@ TEST_F(HtmlListingTest, FirstBandNarrowerThanTheIndentsCountsAsOnePixelWider)
     // group row shown the indents keep their 16 pixels.
     EXPECT_EQ(boundaries(listing.table),
         (std::vector<int> {7, 16, 20, 32, 33, 126, 215, 220, 302, 380, 391, 1272}));
-    EXPECT_EQ(rowCells(listing.table, 0), QStringList({u"./5"_qs, u"Dettagli/7"_qs}));
+    EXPECT_EQ(rowCells(listing.table, 0), QStringList({u"./5"_s, u"Dettagli/7"_s}));
     EXPECT_EQ(rowCells(listing.table, 1),
-        QStringList({u"Codice"_qs, u"Titolo/2"_qs, u"."_qs, u"."_qs, u"Data pubblicazione"_qs,
-            u"N.Pagine/2"_qs, u"Prezzo"_qs, u"Costo"_qs, u"note/2"_qs}));
+        QStringList({u"Codice"_s, u"Titolo/2"_s, u"."_s, u"."_s, u"Data pubblicazione"_s,
+            u"N.Pagine/2"_s, u"Prezzo"_s, u"Costo"_s, u"note/2"_s}));
 }
 
 TEST_F(HtmlListingTest, LastRowGetsABottomEdgeUnderTheFillersAtItsLeft)
@@ -455,7 +456,7 @@ TEST_F(HtmlListingTest, LastRowGetsABottomEdgeUnderTheFillersAtItsLeft)
     const ListingTable& t = listing.table;
 
     ASSERT_EQ(t.rowCount(), 3);
-    EXPECT_EQ(t.cell(3, 2).text, u"Argomento"_qs);
+    EXPECT_EQ(t.cell(3, 2).text, u"Argomento"_s);
     for (int c = 0; c < 3; ++c) {
         const CellStyle filler = listing.registry.style(t.styleNumber(c, 2));
         EXPECT_EQ(filler.border(BorderSide::Bottom).width, 1) << c;

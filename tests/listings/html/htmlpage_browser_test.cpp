@@ -17,12 +17,14 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 TEST(HtmlPageInBrowser, TableHasTheRowsCellsSpansAndTexts)
 {
     rememberDefaultCellStyleColours(TestEnvironment::palette());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("LibrLst.html"));
+    const QString path = dir.filePath(u"LibrLst.html"_s);
 
     StyleRegistry registry;
     CellStyle left = DefaultCellStyle();
@@ -52,29 +54,25 @@ TEST(HtmlPageInBrowser, TableHasTheRowsCellsSpansAndTexts)
     }
 
     const auto rows = domTableRows(dom);
-    const QString l = QStringLiteral("LEFT");
+    const QString l = u"LEFT"_s;
     const std::vector<std::vector<DomCell>> expected {
         {{}, {}, {}, {}, {}},
-        {{QStringLiteral("3"), {}, QStringLiteral("CENTER"), QStringLiteral("Style0"),
-            QStringLiteral("Catalogo &amp; \"libri\"")}},
-        {{{}, {}, l, QStringLiteral("Style1"), QStringLiteral("Codice")},
-            {QStringLiteral("2"), QStringLiteral("2"), l, QStringLiteral("Style1"),
-                QStringLiteral("uno<br>due<br>è &lt;tre&gt;")}},
-        {{{}, {}, l, QStringLiteral("Style1"), QStringLiteral("&nbsp;")}},
-        {{{}, {}, l, QStringLiteral("Style1"), QStringLiteral("x\ny")},
-            {{}, {}, l, QStringLiteral("Style1"), QStringLiteral("&nbsp;")},
-            {{}, {}, QStringLiteral("RIGHT"), QStringLiteral("Style2"), QStringLiteral("€ 5,00")}},
+        {{u"3"_s, {}, u"CENTER"_s, u"Style0"_s, u"Catalogo &amp; \"libri\""_s}},
+        {{{}, {}, l, u"Style1"_s, u"Codice"_s},
+            {u"2"_s, u"2"_s, l, u"Style1"_s, u"uno<br>due<br>è &lt;tre&gt;"_s}},
+        {{{}, {}, l, u"Style1"_s, u"&nbsp;"_s}},
+        {{{}, {}, l, u"Style1"_s, u"x\ny"_s}, {{}, {}, l, u"Style1"_s, u"&nbsp;"_s},
+            {{}, {}, u"RIGHT"_s, u"Style2"_s, u"€ 5,00"_s}},
     };
     ASSERT_EQ(rows.size(), expected.size()) << dom.toStdString();
     // The width row: one empty cell per column, with its width.
     ASSERT_EQ(rows[0].size(), 3u) << dom.toStdString();
-    EXPECT_TRUE(dom.contains(QStringLiteral("<td width=\"60\" height=\"0\"></td>")));
-    EXPECT_TRUE(dom.contains(QStringLiteral("<td width=\"100\" height=\"0\"></td>")));
+    EXPECT_TRUE(dom.contains(u"<td width=\"60\" height=\"0\"></td>"_s));
+    EXPECT_TRUE(dom.contains(u"<td width=\"100\" height=\"0\"></td>"_s));
     for (std::size_t r = 1; r < rows.size(); ++r)
         EXPECT_EQ(rows[r], expected[r]) << "row " << r;
 
-    EXPECT_TRUE(dom.contains(QStringLiteral("<title>") + path + QStringLiteral("</title>")))
-        << dom.toStdString();
+    EXPECT_TRUE(dom.contains(u"<title>"_s + path + u"</title>"_s)) << dom.toStdString();
     // Each class of the sheet reached the browser.
     for (const char* name : {".Style0 {", ".Style1 {", ".Style2 {"})
         EXPECT_TRUE(dom.contains(QLatin1String(name))) << name;
@@ -94,7 +92,7 @@ TEST(HtmlPageInBrowser, LeavesNothingInTheHomeFolders)
             qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
         qputenv(name, QFile::encodeName(home.path()));
     }
-    const QString path = home.filePath(QStringLiteral("LibrLst.html"));
+    const QString path = home.filePath(u"LibrLst.html"_s);
     StyleRegistry registry;
     ListingTable table({60}, 1);
     table.placeBlock(0, 0, 1, 1, registry.registerStyle(DefaultCellStyle()), u"Codice");
@@ -113,7 +111,7 @@ TEST(HtmlPageInBrowser, LeavesNothingInTheHomeFolders)
             qunsetenv(variables[k]);
     }
 
-    EXPECT_TRUE(dom.contains(QStringLiteral("Codice")));
+    EXPECT_TRUE(dom.contains(u"Codice"_s));
     QStringList left;
     QDirIterator it(home.path(),
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,

@@ -11,6 +11,8 @@
 
 #include <stdexcept>
 
+using namespace Qt::Literals::StringLiterals;
+
 using TestEnvironment::readFile;
 
 namespace {
@@ -24,10 +26,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
     }
 
-    QString path(const QString& name = QStringLiteral("LibrLst.html")) const
-    {
-        return dir.filePath(name);
-    }
+    QString path(const QString& name = u"LibrLst.html"_s) const { return dir.filePath(name); }
 
     QTemporaryDir dir;
 };
@@ -63,8 +62,8 @@ QByteArray writtenText(QStringView text)
     ListingTable table({10}, 1);
     StyleRegistry registry;
     table.placeBlock(0, 0, 1, 1, registry.registerStyle(DefaultCellStyle()), text);
-    return between(htmlPageBytes(QStringLiteral("t"), table, registry),
-        "<TD NOWRAP ALIGN=CENTER CLASS=Style0>", "</TD>\r\n</TR>\r\n</TABLE>");
+    return between(htmlPageBytes(u"t"_s, table, registry), "<TD NOWRAP ALIGN=CENTER CLASS=Style0>",
+        "</TD>\r\n</TR>\r\n</TABLE>");
 }
 
 const QByteArray defaultRule = " { border-style: solid; padding: 3;"
@@ -85,7 +84,7 @@ TEST_F(HtmlPage, WholePage)
 {
     CellStyle terminal;
     terminal.alignment = CellAlignment::Right;
-    terminal.fontName = QStringLiteral("HE_TERMINAL");
+    terminal.fontName = u"HE_TERMINAL"_s;
     terminal.fontStyle = {true, true, true, true};
     terminal.fontColour = {0, 0, 138};
     terminal.fontSize = 9;
@@ -160,8 +159,7 @@ TEST_F(HtmlPage, WholePage)
           "</BODY>\r\n"
           "</HTML>";
     EXPECT_EQ(readFile(target), expected);
-    EXPECT_EQ(
-        QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("LibrLst.html")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {u"LibrLst.html"_s});
 }
 
 TEST_F(HtmlPage, CellTexts)
@@ -173,22 +171,22 @@ TEST_F(HtmlPage, CellTexts)
     };
     const Case cases[] = {
         {QString(), "&nbsp"},
-        {QStringLiteral(" "), " "},
-        {QStringLiteral("a<b>c"), "a&lt;b&gt;c"},
-        {QStringLiteral("R&D \"Q\""), "R&amp;D &quot;Q&quot;"},
-        {QStringLiteral("&nbsp"), "&amp;nbsp"},
-        {QStringLiteral("&lt;"), "&amp;lt;"},
-        {QStringLiteral("uno\r\ndue"), "uno<BR>due"},
-        {QStringLiteral("uno\ndue"), "uno<BR>due"},
-        {QStringLiteral("uno\rdue"), "uno\rdue"},
-        {QStringLiteral("\r\r\n"), "\r<BR>"},
-        {QStringLiteral("\n\r"), "<BR>\r"},
-        {QStringLiteral("\r\n\r\n"), "<BR><BR>"},
-        {QStringLiteral("fine\r"), "fine\r"},
-        {QStringLiteral("a<\r\n&"), "a&lt;<BR>&amp;"},
-        {QStringLiteral("tab\there"), "tab\there"},
-        {QStringLiteral("Città È ñ ß ÿ"), "Citt\xE0 \xC8 \xF1 \xDF \xFF"},
-        {QStringLiteral("€ „“ — ™ Œ"), "\x80 \x84\x93 \x97 \x99 \x8C"},
+        {u" "_s, " "},
+        {u"a<b>c"_s, "a&lt;b&gt;c"},
+        {u"R&D \"Q\""_s, "R&amp;D &quot;Q&quot;"},
+        {u"&nbsp"_s, "&amp;nbsp"},
+        {u"&lt;"_s, "&amp;lt;"},
+        {u"uno\r\ndue"_s, "uno<BR>due"},
+        {u"uno\ndue"_s, "uno<BR>due"},
+        {u"uno\rdue"_s, "uno\rdue"},
+        {u"\r\r\n"_s, "\r<BR>"},
+        {u"\n\r"_s, "<BR>\r"},
+        {u"\r\n\r\n"_s, "<BR><BR>"},
+        {u"fine\r"_s, "fine\r"},
+        {u"a<\r\n&"_s, "a&lt;<BR>&amp;"},
+        {u"tab\there"_s, "tab\there"},
+        {u"Città È ñ ß ÿ"_s, "Citt\xE0 \xC8 \xF1 \xDF \xFF"},
+        {u"€ „“ — ™ Œ"_s, "\x80 \x84\x93 \x97 \x99 \x8C"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(writtenText(c.text), c.written) << c.text.toStdString();
@@ -202,14 +200,11 @@ TEST_F(HtmlPage, TitleIsThePathWithMarkupEscaped)
         QByteArray written;
     };
     const Case cases[] = {
-        {QStringLiteral("C:\\Programmi\\Tomario\\LibrLst.html"),
-            "C:\\Programmi\\Tomario\\LibrLst.html"},
-        {QStringLiteral("/home/anna/Libri d'epoca/LibrLst.html"),
-            "/home/anna/Libri d'epoca/LibrLst.html"},
-        {QStringLiteral("/home/anna/Libreria è più/LibrLst.html"),
+        {u"C:\\Programmi\\Tomario\\LibrLst.html"_s, "C:\\Programmi\\Tomario\\LibrLst.html"},
+        {u"/home/anna/Libri d'epoca/LibrLst.html"_s, "/home/anna/Libri d'epoca/LibrLst.html"},
+        {u"/home/anna/Libreria è più/LibrLst.html"_s,
             "/home/anna/Libreria \xE8 pi\xF9/LibrLst.html"},
-        {QStringLiteral("/tmp/R&D <\"2\">/LibrLst.html"),
-            "/tmp/R&amp;D &lt;&quot;2&quot;&gt;/LibrLst.html"},
+        {u"/tmp/R&D <\"2\">/LibrLst.html"_s, "/tmp/R&amp;D &lt;&quot;2&quot;&gt;/LibrLst.html"},
     };
     const ListingTable table({10}, 0);
     for (const Case& c : cases) {
@@ -219,9 +214,9 @@ TEST_F(HtmlPage, TitleIsThePathWithMarkupEscaped)
     }
 
     // And through the file itself.
-    const QString folder = QStringLiteral("Libri \"R&D\" è");
+    const QString folder = u"Libri \"R&D\" è"_s;
     ASSERT_TRUE(QDir(dir.path()).mkdir(folder));
-    const QString target = dir.filePath(folder + QStringLiteral("/LibrLst.html"));
+    const QString target = dir.filePath(folder + u"/LibrLst.html"_s);
     WriteHtmlPage(target, table, StyleRegistry());
     EXPECT_EQ(between(readFile(target), "<TITLE>", "</TITLE>"),
         dir.path().toUtf8() + "/Libri &quot;R&amp;D&quot; \xE8/LibrLst.html");
@@ -230,7 +225,7 @@ TEST_F(HtmlPage, TitleIsThePathWithMarkupEscaped)
 TEST_F(HtmlPage, WidthRowStandsBeforeTheCells)
 {
     ListingTable table({119, 0, 747}, 1);
-    const QByteArray page = htmlPageBytes(QStringLiteral("t"), table, StyleRegistry());
+    const QByteArray page = htmlPageBytes(u"t"_s, table, StyleRegistry());
     EXPECT_EQ(between(page, "<TABLE BORDER=0 CELLSPACING=0>\r\n", "<TR>\r\n<TD NOWRAP"),
         "<TR>\r\n"
         "<TD  WIDTH=119 HEIGHT=0></TD>\r\n"
@@ -251,7 +246,7 @@ TEST_F(HtmlPage, SpansAreWrittenOnlyWhenGreaterThanOne)
     table.placeBlock(1, 3, 1, 1, style, u"e");
     table.placeBlock(2, 3, 1, 1, style, u"f");
 
-    EXPECT_EQ(tableRows(htmlPageBytes(QStringLiteral("t"), table, registry)),
+    EXPECT_EQ(tableRows(htmlPageBytes(u"t"_s, table, registry)),
         "<TR>\r\n"
         "<TD COLSPAN=3 NOWRAP ALIGN=LEFT CLASS=Style0>a</TD>\r\n"
         "</TR>\r\n"
@@ -271,7 +266,7 @@ TEST_F(HtmlPage, SpansAreWrittenOnlyWhenGreaterThanOne)
 TEST_F(HtmlPage, PageEndsWithoutLineEnd)
 {
     ListingTable table({10}, 1);
-    const QByteArray page = htmlPageBytes(QStringLiteral("t"), table, StyleRegistry());
+    const QByteArray page = htmlPageBytes(u"t"_s, table, StyleRegistry());
     EXPECT_TRUE(page.endsWith("</TR>\r\n</TABLE>\r\n</BODY>\r\n</HTML>"))
         << page.right(40).toStdString();
 }
@@ -292,7 +287,7 @@ TEST_F(HtmlPage, StyleSheetListsEachRegisteredStyleOnceInNumberOrder)
     table.placeBlock(1, 1, 1, 1, registry.registerStyle(DefaultCellStyle()), u"c");
     ASSERT_EQ(registry.count(), 3);
 
-    const QByteArray page = htmlPageBytes(QStringLiteral("t"), table, registry);
+    const QByteArray page = htmlPageBytes(u"t"_s, table, registry);
     const QByteArray sheet = between(page, "<!--\r\n", "--></STYLE>");
     EXPECT_EQ(sheet,
         ".Style0" + defaultRule
@@ -337,7 +332,7 @@ TEST_F(HtmlPage, FontStyleDeclarations)
         style.fontStyle = c.fontStyle;
         StyleRegistry registry;
         registry.registerStyle(style);
-        const QByteArray page = htmlPageBytes(QStringLiteral("t"), ListingTable({10}, 0), registry);
+        const QByteArray page = htmlPageBytes(u"t"_s, ListingTable({10}, 0), registry);
         EXPECT_EQ(between(page, " mso-font-charset: 0;", " font-size: 8pt;"), c.declarations);
     }
 }
@@ -352,7 +347,7 @@ TEST_F(HtmlPage, CellLeftWithoutStyleTakesTheDefaultClass)
         registry.registerStyle(DefaultCellStyle());
         ListingTable table({10}, 1);
         table.placeBlock(0, 0, 1, 1, -1, u"x");
-        const QByteArray page = htmlPageBytes(QStringLiteral("t"), table, registry);
+        const QByteArray page = htmlPageBytes(u"t"_s, table, registry);
         EXPECT_EQ(
             tableRows(page), "<TR>\r\n<TD NOWRAP ALIGN=CENTER CLASS=Style1>x</TD>\r\n</TR>\r\n");
         EXPECT_EQ(page.count(".Style"), 2);
@@ -361,7 +356,7 @@ TEST_F(HtmlPage, CellLeftWithoutStyleTakesTheDefaultClass)
         StyleRegistry registry;
         registry.registerStyle(aligned(CellAlignment::Left));
         ListingTable table({10}, 1);
-        const QByteArray page = htmlPageBytes(QStringLiteral("t"), table, registry);
+        const QByteArray page = htmlPageBytes(u"t"_s, table, registry);
         EXPECT_EQ(tableRows(page),
             "<TR>\r\n<TD NOWRAP ALIGN=CENTER CLASS=Style1>&nbsp</TD>\r\n</TR>\r\n");
         EXPECT_EQ(between(page, "<!--\r\n", "--></STYLE>").right(defaultRule.size() + 7),
@@ -373,7 +368,7 @@ TEST_F(HtmlPage, CellLeftWithoutStyleTakesTheDefaultClass)
         const int left = registry.registerStyle(aligned(CellAlignment::Left));
         ListingTable table({10, 10}, 1);
         table.placeBlock(0, 0, 2, 1, left, u"x");
-        EXPECT_EQ(htmlPageBytes(QStringLiteral("t"), table, registry).count(".Style"), 1);
+        EXPECT_EQ(htmlPageBytes(u"t"_s, table, registry).count(".Style"), 1);
     }
 }
 
@@ -394,8 +389,7 @@ TEST_F(HtmlPage, ExistingPageIsReplaced)
     ListingTable table({10}, 1);
     WriteHtmlPage(path(), table, StyleRegistry());
     EXPECT_EQ(readFile(path()), htmlPageBytes(path(), table, StyleRegistry()));
-    EXPECT_EQ(
-        QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("LibrLst.html")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {u"LibrLst.html"_s});
 }
 
 namespace {
@@ -407,7 +401,7 @@ QString errorOf(const std::function<void()>& action)
     } catch (const Error& error) {
         return error.message();
     }
-    return QStringLiteral("<no error>");
+    return u"<no error>"_s;
 }
 
 } // namespace
@@ -416,23 +410,23 @@ TEST_F(HtmlPage, TargetThatCannotBeCreatedIsReported)
 {
     // As root permissions do not stop us: a folder that does not exist, and a
     // target that is a folder holding a file.
-    const QString missing = dir.filePath(QStringLiteral("missing/LibrLst.html"));
+    const QString missing = dir.filePath(u"missing/LibrLst.html"_s);
     const QString folder = path();
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("LibrLst.html")));
-    TestEnvironment::writeFile(folder + QStringLiteral("/inside.txt"), "keep");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"LibrLst.html"_s));
+    TestEnvironment::writeFile(folder + u"/inside.txt"_s, "keep");
 
     ListingTable table({10}, 1);
     for (const QString& target : {missing, folder}) {
         SCOPED_TRACE(target.toStdString());
         const QString message = errorOf([&] { WriteHtmlPage(target, table, StyleRegistry()); });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(target)))
+        EXPECT_TRUE(message.startsWith(u"Cannot create file \"%1\". "_s.arg(target)))
             << message.toStdString();
-        EXPECT_GT(message.size(), QStringLiteral("Cannot create file \"%1\". ").arg(target).size());
+        EXPECT_GT(message.size(), u"Cannot create file \"%1\". "_s.arg(target).size());
     }
-    EXPECT_EQ(readFile(folder + QStringLiteral("/inside.txt")), "keep");
-    EXPECT_FALSE(QDir(dir.path()).exists(QStringLiteral("missing")));
+    EXPECT_EQ(readFile(folder + u"/inside.txt"_s), "keep");
+    EXPECT_FALSE(QDir(dir.path()).exists(u"missing"_s));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-        QStringList {QStringLiteral("LibrLst.html")});
+        QStringList {u"LibrLst.html"_s});
 }
 
 TEST_F(HtmlPage, WriteFailingPartWayLeavesThePreviousPage)
@@ -441,14 +435,13 @@ TEST_F(HtmlPage, WriteFailingPartWayLeavesThePreviousPage)
     TestEnvironment::writeFile(path(), previous);
     ListingTable table({10, 10}, 2000);
     for (int row = 0; row < 2000; ++row)
-        table.placeBlock(0, row, 2, 1, -1, QStringLiteral("Libro %1").arg(row));
+        table.placeBlock(0, row, 2, 1, -1, u"Libro %1"_s.arg(row));
 
     QString message;
     TestEnvironment::withFileSizeLimit(
         4096, [&] { message = errorOf([&] { WriteHtmlPage(path(), table, StyleRegistry()); }); });
 
-    EXPECT_EQ(message, QStringLiteral("Stream write error"));
+    EXPECT_EQ(message, u"Stream write error"_s);
     EXPECT_EQ(readFile(path()), previous);
-    EXPECT_EQ(
-        QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("LibrLst.html")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {u"LibrLst.html"_s});
 }

@@ -5,6 +5,8 @@
 
 #include <climits>
 
+using namespace Qt::Literals::StringLiterals;
+
 TEST(ListingTable, NewTableHasEmptyCellsOfTheDefaultStyle)
 {
     const ListingTable table({119, 220, 78}, 2);
@@ -31,7 +33,7 @@ TEST(ListingTable, BlockGivesItsHeadTheTextAndCoversTheRest)
     table.setStyleNumber(2, 2, 7);
     table.placeBlock(1, 1, 2, 2, 4, u"Casa editrice");
 
-    EXPECT_EQ(table.cell(1, 1), (ListingCell {QStringLiteral("Casa editrice"), 4, 2, 2, false}));
+    EXPECT_EQ(table.cell(1, 1), (ListingCell {u"Casa editrice"_s, 4, 2, 2, false}));
     // The covered cells keep their own style numbers.
     EXPECT_EQ(table.cell(2, 1), (ListingCell {{}, -1, 1, 1, true}));
     EXPECT_EQ(table.cell(1, 2), (ListingCell {{}, -1, 1, 1, true}));
@@ -56,9 +58,9 @@ TEST(ListingTable, PlacingAgainReplacesTextStyleAndSpans)
 TEST(ListingTable, TextsKeepLettersOfTheCodePageAndLineBreaks)
 {
     const QString texts[] = {
-        QStringLiteral("Città, perché già così"),
-        QStringLiteral("riga uno\r\nriga due\nriga tre\r"),
-        QStringLiteral("€ – “virgolette” ÿ"),
+        u"Città, perché già così"_s,
+        u"riga uno\r\nriga due\nriga tre\r"_s,
+        u"€ – “virgolette” ÿ"_s,
         QString(300, u'x'), // longer than one byte of length
         QString(70000, u'é'),
     };
@@ -74,7 +76,7 @@ TEST(ListingTable, BlockFromCodePageBytes)
 {
     ListingTable table({10, 10}, 1);
     table.placeBlockBytes(0, 0, 2, 1, 1, QByteArrayView("Libert\xE0"));
-    EXPECT_EQ(table.cell(0, 0), (ListingCell {QStringLiteral("Libertà"), 1, 2, 1, false}));
+    EXPECT_EQ(table.cell(0, 0), (ListingCell {u"Libertà"_s, 1, 2, 1, false}));
     EXPECT_TRUE(table.isCovered(1, 0));
 }
 
@@ -107,7 +109,7 @@ TEST(ListingTable, BlocksOutsideTheTableAreRefused)
             ADD_FAILURE() << "accepted " << c.column << "," << c.row << " " << c.columnSpan << "x"
                           << c.rowSpan;
         } catch (const Error& error) {
-            EXPECT_EQ(error.message(), QStringLiteral("Incorrect union of cells"));
+            EXPECT_EQ(error.message(), u"Incorrect union of cells"_s);
         }
         for (int row = 0; row < 2; ++row) {
             for (int column = 0; column < 3; ++column)

@@ -12,6 +12,8 @@
 
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 class CatalogueReport : public CatalogueFixture
@@ -34,10 +36,7 @@ protected:
         return texts;
     }
 
-    int blocksOn(int page)
-    {
-        return int(elementsNamed(pages, page, QStringLiteral("QRBand2")).size());
-    }
+    int blocksOn(int page) { return int(elementsNamed(pages, page, u"QRBand2"_s).size()); }
 
     double lineHeight() const
     {
@@ -71,7 +70,7 @@ TEST_F(CatalogueReport, Page1Holds13BlocksAndLaterPages15)
     std::vector<double> tops;
     for (int i = 0; i < 15; ++i)
         tops.push_back(100 + 180 * i);
-    EXPECT_EQ(topsInTenths(pages, 1, QStringLiteral("QRBand2")), tops);
+    EXPECT_EQ(topsInTenths(pages, 1, u"QRBand2"_s), tops);
 }
 
 struct Placement
@@ -141,7 +140,7 @@ TEST_F(CatalogueReport, PlacesEveryItemOfTheTemplate)
         EXPECT_EQ(style.alignment, p.alignment) << p.item;
         if (p.points > 0) {
             EXPECT_EQ(style.kind, ElementKind::Text) << p.item;
-            EXPECT_EQ(style.font.family(), QStringLiteral("Courier New")) << p.item;
+            EXPECT_EQ(style.font.family(), u"Courier New"_s) << p.item;
             EXPECT_EQ(style.font.pointSizeF(), p.points) << p.item;
             EXPECT_EQ(style.font.bold(), p.bold) << p.item;
             EXPECT_EQ(style.font.underline(), p.underline) << p.item;
@@ -153,10 +152,10 @@ TEST_F(CatalogueReport, PlacesEveryItemOfTheTemplate)
         ++items;
     }
     // The bands, and nothing else.
-    EXPECT_EQ(topsInTenths(pages, 0, QStringLiteral("QRBand1")), std::vector<double>({100}));
-    EXPECT_EQ(topsInTenths(pages, 0, QStringLiteral("QRBand2")), std::vector<double>({425}));
+    EXPECT_EQ(topsInTenths(pages, 0, u"QRBand1"_s), std::vector<double>({100}));
+    EXPECT_EQ(topsInTenths(pages, 0, u"QRBand2"_s), std::vector<double>({425}));
     EXPECT_EQ(pages.content(0).elements.size(), std::size_t(items + 2));
-    const PlacedElement band = elementsNamed(pages, 0, QStringLiteral("QRBand2")).at(0);
+    const PlacedElement band = elementsNamed(pages, 0, u"QRBand2"_s).at(0);
     EXPECT_EQ(band.box, (PageBox {1000, 4250, 18997, 1799}));
 }
 
@@ -165,12 +164,10 @@ TEST_F(CatalogueReport, HeadingAndCaptionsStandOnPage1Only)
     addPlainBooks(table, 20);
     generate();
     ASSERT_EQ(pages.pageCount(), 2);
-    EXPECT_EQ(
-        shown(0, QStringLiteral("QRLTipo")), QStringList {QStringLiteral("STAMPA LIBRI: Totale")});
-    const QStringList captions = {QStringLiteral("Codice"), QStringLiteral("TITOLO"),
-        QStringLiteral("ARGOMENTO"), QStringLiteral("Autore"), QStringLiteral("Lingua"),
-        QStringLiteral("COLLANA"), QStringLiteral("Data pub."), QStringLiteral("Formato"),
-        QStringLiteral("N.Pagine"), QStringLiteral("Prezzo"), QStringLiteral("CASA EDITRICE")};
+    EXPECT_EQ(shown(0, u"QRLTipo"_s), QStringList {u"STAMPA LIBRI: Totale"_s});
+    const QStringList captions
+        = {u"Codice"_s, u"TITOLO"_s, u"ARGOMENTO"_s, u"Autore"_s, u"Lingua"_s, u"COLLANA"_s,
+            u"Data pub."_s, u"Formato"_s, u"N.Pagine"_s, u"Prezzo"_s, u"CASA EDITRICE"_s};
     QStringList onPage1;
     for (const char* name : {"QRLabel2", "QRLabel3", "QRLabel4", "QRLabel11", "QRLabel10",
              "QRLabel8", "QRLabel9", "QRLabel12", "QRLabel15", "QRLabel17", "QRLabel18"})
@@ -190,14 +187,13 @@ TEST_F(CatalogueReport, SeveralLinesOfNotesPushTheNextBlockDown)
     addPlainBooks(table, 3);
     table.first();
     table.edit();
-    table.setText(Field::Note, QStringLiteral("Prima riga\r\nSeconda riga\r\nTerza riga"));
+    table.setText(Field::Note, u"Prima riga\r\nSeconda riga\r\nTerza riga"_s);
     table.post();
     generate();
-    EXPECT_EQ(shown(0, QStringLiteral("QRDBText18")).at(0),
-        QStringLiteral("Prima riga|Seconda riga|Terza riga"));
+    EXPECT_EQ(shown(0, u"QRDBText18"_s).at(0), u"Prima riga|Seconda riga|Terza riga"_s);
     const double second = double(425 + std::lround((17.99 + 2 * lineHeight()) * 10));
-    EXPECT_EQ(topsInTenths(pages, 0, QStringLiteral("QRBand2")),
-        std::vector<double>({425, second, second + 180}));
+    EXPECT_EQ(
+        topsInTenths(pages, 0, u"QRBand2"_s), std::vector<double>({425, second, second + 180}));
 }
 
 TEST_F(CatalogueReport, NotesReachingTheBottomContinueOnTheNextPageAlone)
@@ -207,26 +203,25 @@ TEST_F(CatalogueReport, NotesReachingTheBottomContinueOnTheNextPageAlone)
     table.edit();
     QStringList lines;
     for (int i = 1; i <= 10; ++i)
-        lines << QStringLiteral("Riga %1 delle note").arg(i);
-    table.setText(Field::Note, lines.join(QStringLiteral("\r\n")));
+        lines << u"Riga %1 delle note"_s.arg(i);
+    table.setText(Field::Note, lines.join(u"\r\n"_s));
     table.post();
     generate();
     ASSERT_EQ(pages.pageCount(), 2);
 
-    const QStringList first = shown(0, QStringLiteral("QRDBText18")).last().split(u'|');
-    const std::vector<PlacedElement> continued
-        = elementsNamed(pages, 1, QStringLiteral("QRDBText18"));
+    const QStringList first = shown(0, u"QRDBText18"_s).last().split(u'|');
+    const std::vector<PlacedElement> continued = elementsNamed(pages, 1, u"QRDBText18"_s);
     ASSERT_EQ(continued.size(), 2u);
     // 12.70 mm below the top margin, the rest of the lines.
     EXPECT_DOUBLE_EQ(continued[0].box.top / 10.0, 227.0);
     EXPECT_EQ(first + continued[0].lines, lines);
     EXPECT_GT(first.size(), 1);
     // Without the other items of that book: only the next book's block has them.
-    EXPECT_EQ(shown(1, QStringLiteral("QRDBText1")), QStringList {QStringLiteral("Libro 0014")});
-    EXPECT_EQ(shown(1, QStringLiteral("QRLabel5")).size(), 1);
+    EXPECT_EQ(shown(1, u"QRDBText1"_s), QStringList {u"Libro 0014"_s});
+    EXPECT_EQ(shown(1, u"QRLabel5"_s).size(), 1);
     const double next = double(
         100 + std::lround((17.99 + double(continued[0].lines.size() - 1) * lineHeight()) * 10));
-    EXPECT_EQ(topsInTenths(pages, 1, QStringLiteral("QRDBText1")), std::vector<double>({next}));
+    EXPECT_EQ(topsInTenths(pages, 1, u"QRDBText1"_s), std::vector<double>({next}));
 }
 
 struct LongValue
@@ -240,15 +235,13 @@ struct LongValue
 TEST_F(CatalogueReport, ValuesTooLongForTheirBoxShowTheirFirstLineOnly)
 {
     const LongValue cases[] = {
-        {Field::Casaedi, "QRDBText13", QStringLiteral("Casa Editrice Libraria Ulrico Hoepli"),
-            QStringLiteral("Casa Editrice ")},
-        {Field::Argomento, "QRDBText4", QStringLiteral("Societ\u00E0 e attualit\u00E0 nel mondo"),
-            QStringLiteral("Societ\u00E0 e attualit\u00E0 ")},
-        {Field::Collana, "QRDBText9", QStringLiteral("Piccola Biblioteca Adelphi"),
-            QStringLiteral("Piccola Biblioteca ")},
+        {Field::Casaedi, "QRDBText13", u"Casa Editrice Libraria Ulrico Hoepli"_s,
+            u"Casa Editrice "_s},
+        {Field::Argomento, "QRDBText4", u"Societ\u00E0 e attualit\u00E0 nel mondo"_s,
+            u"Societ\u00E0 e attualit\u00E0 "_s},
+        {Field::Collana, "QRDBText9", u"Piccola Biblioteca Adelphi"_s, u"Piccola Biblioteca "_s},
         // A code without spaces: the characters that fit (18 of 20).
-        {Field::Barcode, "QRDBText3", QStringLiteral("97888045123456789012"),
-            QStringLiteral("978880451234567890")},
+        {Field::Barcode, "QRDBText3", u"97888045123456789012"_s, u"978880451234567890"_s},
     };
     addPlainBooks(table, 1);
     table.first();
@@ -263,18 +256,14 @@ TEST_F(CatalogueReport, ValuesTooLongForTheirBoxShowTheirFirstLineOnly)
 
 TEST_F(CatalogueReport, MissingValuesPrintNothingAndAZeroPricePrintsZero)
 {
-    addBook({{Field::Titolo, QStringLiteral("A senza valori")}, {Field::Prezzo, QString()},
+    addBook({{Field::Titolo, u"A senza valori"_s}, {Field::Prezzo, QString()},
         {Field::AnnoPubblicazione, QString()}, {Field::NPagine, QString()}});
-    addBook({{Field::Titolo, QStringLiteral("B con valori")}, {Field::Prezzo, QStringLiteral("0")},
-        {Field::AnnoPubblicazione, QStringLiteral("12/04/2005")},
-        {Field::NPagine, QStringLiteral("320")}});
+    addBook({{Field::Titolo, u"B con valori"_s}, {Field::Prezzo, u"0"_s},
+        {Field::AnnoPubblicazione, u"12/04/2005"_s}, {Field::NPagine, u"320"_s}});
     generate();
-    EXPECT_EQ(
-        shown(0, QStringLiteral("QRDBText11")), QStringList({QString(), QStringLiteral("0,00")}));
-    EXPECT_EQ(shown(0, QStringLiteral("QRDBText12")),
-        QStringList({QString(), QStringLiteral("12/04/2005")}));
-    EXPECT_EQ(
-        shown(0, QStringLiteral("QRDBText8")), QStringList({QString(), QStringLiteral("320")}));
+    EXPECT_EQ(shown(0, u"QRDBText11"_s), QStringList({QString(), u"0,00"_s}));
+    EXPECT_EQ(shown(0, u"QRDBText12"_s), QStringList({QString(), u"12/04/2005"_s}));
+    EXPECT_EQ(shown(0, u"QRDBText8"_s), QStringList({QString(), u"320"_s}));
 }
 
 TEST_F(CatalogueReport, PrintsEveryBookInTheTablesOwnOrderAndLeavesItOnTheLast)
@@ -286,7 +275,7 @@ TEST_F(CatalogueReport, PrintsEveryBookInTheTablesOwnOrderAndLeavesItOnTheLast)
     QStringList expected;
     for (int i = 0; i < table.recordCount(); ++i)
         expected << table.displayText(table.rowAt(i), Field::Titolo);
-    EXPECT_EQ(shown(0, QStringLiteral("QRDBText1")), expected);
+    EXPECT_EQ(shown(0, u"QRDBText1"_s), expected);
     EXPECT_EQ(table.currentPosition(), table.recordCount() - 1);
 }
 
@@ -304,7 +293,7 @@ TEST_F(CatalogueReport, TheWalkKeepsItsPlaceWhenTheCursorIsMovedMeanwhile)
     ASSERT_TRUE(form.report().generate(pages, device, handlers));
     QStringList printed;
     for (int page = 0; page < pages.pageCount(); ++page)
-        printed << shown(page, QStringLiteral("QRDBText1"));
+        printed << shown(page, u"QRDBText1"_s);
     QStringList expected;
     for (int i = 0; i < table.recordCount(); ++i)
         expected << table.displayText(table.rowAt(i), Field::Titolo);
@@ -335,7 +324,7 @@ TEST_F(CatalogueReport, ABookDeletedWhileGeneratingIsTheOneTheUserChose)
     // The pages printed after the deletion leave the book out.
     QStringList printed;
     for (int page = 0; page < pages.pageCount(); ++page)
-        printed << shown(page, QStringLiteral("QRDBText1"));
+        printed << shown(page, u"QRDBText1"_s);
     EXPECT_EQ(printed, expected);
 }
 
@@ -348,12 +337,12 @@ TEST_F(CatalogueReport, ABookStoredWhileGeneratingLeavesTheCatalogueAsItWasAtThe
     Report::Handlers handlers;
     handlers.pageFinished = [&](int page) {
         if (page == 1)
-            addBook(QStringLiteral("0 primo")); // sorts before every other book
+            addBook(u"0 primo"_s); // sorts before every other book
     };
     ASSERT_TRUE(form.report().generate(pages, device, handlers));
     QStringList printed;
     for (int page = 0; page < pages.pageCount(); ++page)
-        printed << shown(page, QStringLiteral("QRDBText1"));
+        printed << shown(page, u"QRDBText1"_s);
     EXPECT_EQ(printed, before);
     EXPECT_EQ(table.recordCount(), 61);
     EXPECT_EQ(table.currentPosition(), 60); // the last book once the pages are made
@@ -363,13 +352,12 @@ TEST_F(CatalogueReport, AnEmptyTableGivesOnePageShowingOnlyNote)
 {
     generate();
     ASSERT_EQ(pages.pageCount(), 1);
-    EXPECT_EQ(
-        shown(0, QStringLiteral("QRLTipo")), QStringList {QStringLiteral("STAMPA LIBRI: Totale")});
+    EXPECT_EQ(shown(0, u"QRLTipo"_s), QStringList {u"STAMPA LIBRI: Totale"_s});
     EXPECT_EQ(blocksOn(0), 1);
     for (const ReportItem* item : form.QRBand2.items) {
         const QStringList lines = shown(0, item->name);
         ASSERT_EQ(lines.size(), 1) << item->name.toStdString();
-        EXPECT_EQ(lines[0], item == &form.QRLabel5 ? QStringLiteral("NOTE:") : QString())
+        EXPECT_EQ(lines[0], item == &form.QRLabel5 ? u"NOTE:"_s : QString())
             << item->name.toStdString();
     }
 }
@@ -378,11 +366,11 @@ TEST_F(CatalogueReport, AFullPageOfTheLongestValuesStaysSmall)
 {
     for (int i = 0; i < 40; ++i) {
         table.append();
-        table.setText(Field::Titolo, QStringLiteral("%1 ").arg(i, 3, 10, QChar(u'0')).repeated(20));
+        table.setText(Field::Titolo, u"%1 "_s.arg(i, 3, 10, QChar(u'0')).repeated(20));
         for (const Field field : {Field::Barcode, Field::Autore, Field::Casaedi, Field::Argomento,
                  Field::Collana, Field::Lingua, Field::Formato})
-            table.setText(field, QStringLiteral("\u20AC\u00E0 ").repeated(20));
-        table.setText(Field::Note, QStringLiteral("\u201Cnota\u201D ").repeated(70));
+            table.setText(field, u"\u20AC\u00E0 "_s.repeated(20));
+        table.setText(Field::Note, u"\u201Cnota\u201D "_s.repeated(70));
         table.post();
     }
     generate();
@@ -397,7 +385,7 @@ class CataloguePrint : public CatalogueReport
 protected:
     QByteArray printToPdf()
     {
-        const QString path = dir.filePath(QStringLiteral("report.pdf"));
+        const QString path = dir.filePath(u"report.pdf"_s);
         QFile::remove(path);
         QPrinter& printer = form.report().printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -412,7 +400,7 @@ TEST_F(CataloguePrint, PrintsEveryPageOrTheRangeChosenAsTheJobOfTheTitle)
 {
     addPlainBooks(table, 29);
     EXPECT_EQ(pdfPageCount(printToPdf()), 3);
-    EXPECT_EQ(form.report().printer().docName(), QStringLiteral("STAMPA LIBRI"));
+    EXPECT_EQ(form.report().printer().docName(), u"STAMPA LIBRI"_s);
 
     QPrinter& printer = form.report().printer();
     printer.setPrintRange(QPrinter::PageRange);
@@ -456,12 +444,12 @@ TEST_F(CatalogueReport, PagesAreDrawnWhereTheirTextsAre)
             }
             return count;
         };
-        const PlacedElement title = elementsNamed(pages, page, QStringLiteral("QRDBText1")).at(0);
+        const PlacedElement title = elementsNamed(pages, page, u"QRDBText1"_s).at(0);
         EXPECT_GT(ink(title.box), 30) << page;
-        const PlacedElement series = elementsNamed(pages, page, QStringLiteral("QRDBText9")).at(0);
+        const PlacedElement series = elementsNamed(pages, page, u"QRDBText9"_s).at(0);
         EXPECT_EQ(ink(series.box), 0) << page; // no series
         if (page == 0) {
-            EXPECT_GT(ink(elementsNamed(pages, 0, QStringLiteral("QRLTipo")).at(0).box), 30);
+            EXPECT_GT(ink(elementsNamed(pages, 0, u"QRLTipo"_s).at(0).box), 30);
         }
     }
 }

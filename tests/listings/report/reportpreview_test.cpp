@@ -33,6 +33,8 @@
 #include <memory>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 // A catalogue of plain books and the report form over it.
@@ -189,18 +191,18 @@ private slots:
             // A second request while the preview is open does not open another.
             catalogue.form.PreviewReport();
             secondReturned = catalogue.form.report().previewWindow() == window;
-            window->findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
+            window->findChild<QPushButton*>(u"closeButton"_s)->click();
             return true;
         });
         catalogue.form.PreviewReport();
-        QCOMPARE(caption, QStringLiteral("STAMPA LIBRI"));
+        QCOMPARE(caption, u"STAMPA LIBRI"_s);
         QVERIFY(maximised);
         QCOMPARE(modality, Qt::NonModal);
         QVERIFY(secondReturned);
         QVERIFY(!catalogue.form.report().previewWindow());
         // The walk left the table on its last book.
         QCOMPARE(catalogue.table.currentPosition(), 29);
-        QCOMPARE(catalogue.form.windowTitle(), QStringLiteral("STAMPA LIBRI"));
+        QCOMPARE(catalogue.form.windowTitle(), u"STAMPA LIBRI"_s);
     }
 
     void aSecondRequestWhileGeneratingBringsThePreviewToTheFront_data()
@@ -216,7 +218,7 @@ private slots:
         QFETCH(bool, minimised);
         Catalogue catalogue(20000);
         QWidget other;
-        other.setWindowTitle(QStringLiteral("Tomario"));
+        other.setWindowTitle(u"Tomario"_s);
         other.resize(300, 200);
         other.show();
         enum class Step { HidePreview, AskAgain, AwaitFront, Done } step = Step::HidePreview;
@@ -271,15 +273,12 @@ private slots:
                 hints << action->toolTip();
         }
         QCOMPARE(hints,
-            QStringList({QStringLiteral("Zoom to fit"), QStringLiteral("100%"),
-                QStringLiteral("Zoom to width"), QStringLiteral("First page"),
-                QStringLiteral("Previous page"), QStringLiteral("Next page"),
-                QStringLiteral("Last page"), QStringLiteral("Printer setup"),
-                QStringLiteral("Print"), QStringLiteral("Save Report"),
-                QStringLiteral("Load Report")}));
-        auto* close = window.findChild<QPushButton*>(QStringLiteral("closeButton"));
+            QStringList({u"Zoom to fit"_s, u"100%"_s, u"Zoom to width"_s, u"First page"_s,
+                u"Previous page"_s, u"Next page"_s, u"Last page"_s, u"Printer setup"_s, u"Print"_s,
+                u"Save Report"_s, u"Load Report"_s}));
+        auto* close = window.findChild<QPushButton*>(u"closeButton"_s);
         QVERIFY(close);
-        QCOMPARE(close->text(), QStringLiteral("&Close"));
+        QCOMPARE(close->text(), u"&Close"_s);
         // The close button comes last.
         QVERIFY(window.findChild<QToolBar*>()->widgetForAction(
                     window.findChild<QToolBar*>()->actions().last())
@@ -307,13 +306,13 @@ private slots:
                 qPrintable(action->toolTip()), enabled.contrast, enabled.saturation,
                 disabled.contrast, disabled.saturation);
             if (enabled.saturation < 0.35)
-                faults << action->toolTip() + QStringLiteral(": pale when enabled");
+                faults << action->toolTip() + u": pale when enabled"_s;
             if (disabled.saturation > 0.06)
-                faults << action->toolTip() + QStringLiteral(": coloured when disabled");
+                faults << action->toolTip() + u": coloured when disabled"_s;
             if (disabled.contrast > enabled.contrast / 2)
-                faults << action->toolTip() + QStringLiteral(": not faded when disabled");
+                faults << action->toolTip() + u": not faded when disabled"_s;
         }
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
     }
 
     void page1ShowsAtOnceWhateverTheCatalogueSize()
@@ -364,19 +363,18 @@ private slots:
                 progress << window.progressText();
             if (pages.isEmpty() || pages.last() != window.pageText())
                 pages << window.pageText();
-            printableMeanwhile = printableMeanwhile
-                || tool(window, QStringLiteral("Print"))->isEnabled()
-                || tool(window, QStringLiteral("Printer setup"))->isEnabled();
+            printableMeanwhile = printableMeanwhile || tool(window, u"Print"_s)->isEnabled()
+                || tool(window, u"Printer setup"_s)->isEnabled();
             return false;
         });
         window.generate();
 
         QCOMPARE(window.pageCount(), 41); // 13 + 39 x 15 + 7
         QCOMPARE(window.progressText(), QString());
-        QCOMPARE(window.pageText(), QStringLiteral("Page 1 of 41"));
+        QCOMPARE(window.pageText(), u"Page 1 of 41"_s);
         QVERIFY(!printableMeanwhile);
-        QVERIFY(tool(window, QStringLiteral("Print"))->isEnabled());
-        QVERIFY(tool(window, QStringLiteral("Printer setup"))->isEnabled());
+        QVERIFY(tool(window, u"Print"_s)->isEnabled());
+        QVERIFY(tool(window, u"Printer setup"_s)->isEnabled());
 
         progress.removeAll(QString());
         QVERIFY(progress.size() > 5);
@@ -388,9 +386,9 @@ private slots:
             last = percent;
         }
         QCOMPARE(pages.first(), QString());
-        QCOMPARE(pages.at(1), QStringLiteral("Page 1 of 1"));
-        QVERIFY(pages.contains(QStringLiteral("Page 1 of 2")));
-        QVERIFY(pages.contains(QStringLiteral("Page 1 of 40")));
+        QCOMPARE(pages.at(1), u"Page 1 of 1"_s);
+        QVERIFY(pages.contains(u"Page 1 of 2"_s));
+        QVERIFY(pages.contains(u"Page 1 of 40"_s));
     }
 
     void keysTurnThePagesAndEscCloses()
@@ -419,10 +417,10 @@ private slots:
         for (const auto& step : steps) {
             QTest::keyClick(window.get(), step.key, step.modifiers);
             QVERIFY2(window->currentPage() == step.page,
-                qPrintable(QKeySequence(step.key | step.modifiers).toString() + u" to page "_qs
+                qPrintable(QKeySequence(step.key | step.modifiers).toString() + u" to page "_s
                     + QString::number(step.page)));
         }
-        QCOMPARE(window->pageText(), QStringLiteral("Page 1 of 5"));
+        QCOMPARE(window->pageText(), u"Page 1 of 5"_s);
         QSignalSpy closed(window.get(), &ReportPreview::closed);
         QTest::keyClick(window.get(), Qt::Key_Escape);
         QCOMPARE(closed.count(), 1);
@@ -435,22 +433,22 @@ private slots:
     {
         Catalogue catalogue(30);
         auto window = catalogue.completePreview();
-        tool(*window, QStringLiteral("Last page"))->trigger();
-        QCOMPARE(window->pageText(), QStringLiteral("Page 3 of 3"));
-        QVERIFY(!tool(*window, QStringLiteral("Next page"))->isEnabled());
-        tool(*window, QStringLiteral("Previous page"))->trigger();
+        tool(*window, u"Last page"_s)->trigger();
+        QCOMPARE(window->pageText(), u"Page 3 of 3"_s);
+        QVERIFY(!tool(*window, u"Next page"_s)->isEnabled());
+        tool(*window, u"Previous page"_s)->trigger();
         QCOMPARE(window->currentPage(), 1);
-        tool(*window, QStringLiteral("First page"))->trigger();
+        tool(*window, u"First page"_s)->trigger();
         QCOMPARE(window->currentPage(), 0);
-        QVERIFY(!tool(*window, QStringLiteral("Previous page"))->isEnabled());
+        QVERIFY(!tool(*window, u"Previous page"_s)->isEnabled());
 
         PreviewPageView* view = window->view();
         const int room = view->viewport()->width();
-        tool(*window, QStringLiteral("Zoom to fit"))->trigger();
+        tool(*window, u"Zoom to fit"_s)->trigger();
         QVERIFY(view->paperRect().height() <= view->viewport()->height());
-        tool(*window, QStringLiteral("100%"))->trigger();
+        tool(*window, u"100%"_s)->trigger();
         QCOMPARE(view->pixelsPerMm(), view->logicalDpiX() / 25.4);
-        tool(*window, QStringLiteral("Zoom to width"))->trigger();
+        tool(*window, u"Zoom to width"_s)->trigger();
         QVERIFY(qAbs(view->paperRect().width() - (view->viewport()->width() - 24)) <= 1);
         QVERIFY(view->viewport()->width() <= room);
     }
@@ -474,7 +472,7 @@ private slots:
             dialog->reject();
             return true;
         });
-        tool(*window, QStringLiteral("Printer setup"))->trigger();
+        tool(*window, u"Printer setup"_s)->trigger();
         QCOMPARE(minPage, 1);
         QCOMPARE(maxPage, 3);
         QCOMPARE(copies, 1);
@@ -486,7 +484,7 @@ private slots:
         Catalogue catalogue(300);
         auto window = catalogue.completePreview();
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        const QString path = dir.filePath(u"stampa.pdf"_s);
         QPrinter& printer = catalogue.form.report().printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
@@ -503,12 +501,12 @@ private slots:
             }
             return false;
         });
-        tool(*window, QStringLiteral("Print"))->trigger();
+        tool(*window, u"Print"_s)->trigger();
 
         QCOMPARE(pdfPageCount(TestEnvironment::readFile(path)), window->pageCount());
-        QCOMPARE(caption, QStringLiteral("Printing progress"));
+        QCOMPARE(caption, u"Printing progress"_s);
         QVERIFY(texts.size() > 3);
-        const QRegularExpression form(QStringLiteral("^(\\d+)%  Completed$"));
+        const QRegularExpression form(u"^(\\d+)%  Completed$"_s);
         int last = -1;
         for (const QString& text : texts) {
             const QRegularExpressionMatch match = form.match(text);
@@ -536,7 +534,7 @@ private slots:
         Catalogue catalogue(600);
         auto window = catalogue.completePreview();
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        const QString path = dir.filePath(u"stampa.pdf"_s);
         if (!earlier.isEmpty())
             TestEnvironment::writeFile(path, earlier);
         QPrinter& printer = catalogue.form.report().printer();
@@ -551,18 +549,18 @@ private slots:
                     continue;
                 lastPercent = std::max(lastPercent, progress->shownPercent());
                 if (printed < 0 && progress->shownPercent() >= 50) {
-                    const QStringList written = QDir(dir.path())
-                                                    .entryList({QStringLiteral("stampa.pdf.*")},
-                                                        QDir::Files | QDir::Hidden);
+                    const QStringList written
+                        = QDir(dir.path())
+                              .entryList({u"stampa.pdf.*"_s}, QDir::Files | QDir::Hidden);
                     printed = written.size() == 1
                         ? pdfPageCount(TestEnvironment::readFile(dir.filePath(written.first())))
                         : 0;
-                    progress->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+                    progress->findChild<QPushButton*>(u"cancelButton"_s)->click();
                 }
             }
             return false;
         });
-        tool(*window, QStringLiteral("Print"))->trigger();
+        tool(*window, u"Print"_s)->trigger();
         QVERIFY2(
             printed > 0 && printed < window->pageCount(), qPrintable(QString::number(printed)));
         QVERIFY2(lastPercent < 100, qPrintable(QString::number(lastPercent)));
@@ -573,7 +571,7 @@ private slots:
         } else {
             QCOMPARE(TestEnvironment::readFile(path), earlier);
             QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-                QStringList {QStringLiteral("stampa.pdf")});
+                QStringList {u"stampa.pdf"_s});
         }
         // The chosen file stays the printer's for the next print.
         QCOMPARE(printer.outputFileName(), path);
@@ -586,7 +584,7 @@ private slots:
         Catalogue catalogue(30);
         auto window = catalogue.completePreview();
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("stampa.pdf"));
+        const QString path = dir.filePath(u"stampa.pdf"_s);
         TestEnvironment::writeFile(path, "%PDF-1.4 la stampa di ieri\n");
         const QFileDevice::Permissions permissions = QFileDevice::ReadOwner
             | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
@@ -595,11 +593,11 @@ private slots:
         QPrinter& printer = catalogue.form.report().printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
-        tool(*window, QStringLiteral("Print"))->trigger();
+        tool(*window, u"Print"_s)->trigger();
         QCOMPARE(pdfPageCount(TestEnvironment::readFile(path)), 3);
         QCOMPARE(QFile::permissions(path), permissions);
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
-            QStringList {QStringLiteral("stampa.pdf")});
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {u"stampa.pdf"_s});
         QCOMPARE(printer.outputFileName(), path);
     }
 
@@ -608,11 +606,10 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("message");
-        QTest::newRow("its folder is missing") << QStringLiteral("nessuna/stampa.pdf") << QString()
-                                               << QStringLiteral("Cannot start printing on \"%1\"");
+        QTest::newRow("its folder is missing")
+            << u"nessuna/stampa.pdf"_s << QString() << u"Cannot start printing on \"%1\""_s;
         QTest::newRow("a folder has its name")
-            << QStringLiteral("stampa.pdf") << QStringLiteral("stampa.pdf")
-            << QStringLiteral("Cannot create file \"%1\". Is a directory");
+            << u"stampa.pdf"_s << u"stampa.pdf"_s << u"Cannot create file \"%1\". Is a directory"_s;
     }
 
     // The message names the chosen file, not the one written meanwhile,
@@ -650,27 +647,27 @@ private slots:
         Catalogue catalogue(30);
         auto window = catalogue.completePreview();
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("libri.trp"));
+        const QString path = dir.filePath(u"libri.trp"_s);
         QVERIFY(window->saveToFile(path));
 
         ReportPreview other(catalogue.form.report());
         other.show();
-        QVERIFY(!tool(other, QStringLiteral("Print"))->isEnabled());
+        QVERIFY(!tool(other, u"Print"_s)->isEnabled());
         QVERIFY(other.loadFromFile(path));
         expectSamePages(window->pages(), other.pages());
         QCOMPARE(other.currentPage(), 0);
-        QCOMPARE(other.pageText(), QStringLiteral("Page 1 of 3"));
+        QCOMPARE(other.pageText(), u"Page 1 of 3"_s);
         QVERIFY(other.showsLoadedPages());
-        QVERIFY(!tool(other, QStringLiteral("Printer setup"))->isEnabled());
-        QVERIFY(tool(other, QStringLiteral("Print"))->isEnabled());
+        QVERIFY(!tool(other, u"Printer setup"_s)->isEnabled());
+        QVERIFY(tool(other, u"Print"_s)->isEnabled());
 
         // Printed as they are: the catalogue has changed since.
         addPlainBooks(catalogue.table, 30, 100);
-        const QString pdf = dir.filePath(QStringLiteral("libri.pdf"));
+        const QString pdf = dir.filePath(u"libri.pdf"_s);
         QPrinter& printer = catalogue.form.report().printer();
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        tool(other, QStringLiteral("Print"))->trigger();
+        tool(other, u"Print"_s)->trigger();
         QCOMPARE(pdfPageCount(TestEnvironment::readFile(pdf)), 3);
     }
 
@@ -678,13 +675,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saved");
-        QTest::newRow("no extension") << QStringLiteral("libri") << QStringLiteral("libri.trp");
-        QTest::newRow("the extension")
-            << QStringLiteral("libri.trp") << QStringLiteral("libri.trp");
-        QTest::newRow("the extension in capitals")
-            << QStringLiteral("LIBRI.TRP") << QStringLiteral("LIBRI.TRP");
-        QTest::newRow("a dot in the name")
-            << QStringLiteral("libri 2024.ott") << QStringLiteral("libri 2024.ott");
+        QTest::newRow("no extension") << u"libri"_s << u"libri.trp"_s;
+        QTest::newRow("the extension") << u"libri.trp"_s << u"libri.trp"_s;
+        QTest::newRow("the extension in capitals") << u"LIBRI.TRP"_s << u"LIBRI.TRP"_s;
+        QTest::newRow("a dot in the name") << u"libri 2024.ott"_s << u"libri 2024.ott"_s;
     }
 
     // So that the load dialog, which lists the report files, shows it.
@@ -704,13 +698,13 @@ private slots:
             }
             caption = dialog->windowTitle();
             dialog->setDirectory(dir.path());
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* name = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
             QVERIFY(name);
             QTest::keyClicks(name, typed);
             QTest::keyClick(name, Qt::Key_Return);
         });
-        tool(*window, QStringLiteral("Save Report"))->trigger();
-        QCOMPARE(caption, QStringLiteral("Save Report"));
+        tool(*window, u"Save Report"_s)->trigger();
+        QCOMPARE(caption, u"Save Report"_s);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList {saved});
 
         ReportPreview other(catalogue.form.report());
@@ -725,7 +719,7 @@ private slots:
         auto window = catalogue.completePreview();
         window->showPage(1);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("libri.trp"));
+        const QString path = dir.filePath(u"libri.trp"_s);
         QVERIFY(window->saveToFile(path));
         QByteArray bytes = TestEnvironment::readFile(path);
         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
@@ -733,11 +727,11 @@ private slots:
 
         MessageBoxAnswer answer;
         QVERIFY(!window->loadFromFile(path));
-        QVERIFY2(answer.text.contains(QStringLiteral("is damaged")), qPrintable(answer.text));
+        QVERIFY2(answer.text.contains(u"is damaged"_s), qPrintable(answer.text));
         QCOMPARE(window->pageCount(), 3);
         QCOMPARE(window->currentPage(), 1);
         QVERIFY(!window->showsLoadedPages());
-        QVERIFY(tool(*window, QStringLiteral("Printer setup"))->isEnabled());
+        QVERIFY(tool(*window, u"Printer setup"_s)->isEnabled());
     }
 
     void aFileThatDoesNotExistSaysSo()
@@ -746,8 +740,8 @@ private slots:
         auto window = catalogue.completePreview();
         QTemporaryDir dir;
         MessageBoxAnswer answer;
-        QVERIFY(!window->loadFromFile(dir.filePath(QStringLiteral("nessuno.trp"))));
-        QCOMPARE(answer.text, QStringLiteral("File does not exist"));
+        QVERIFY(!window->loadFromFile(dir.filePath(u"nessuno.trp"_s)));
+        QCOMPARE(answer.text, u"File does not exist"_s);
         QCOMPARE(window->pageCount(), 3);
         QCOMPARE(window->currentPage(), 0);
     }

@@ -4,10 +4,12 @@
 
 #include <QFont>
 
+using namespace Qt::Literals::StringLiterals;
+
 void registerReportFonts()
 {
-    const QString family = QStringLiteral("Courier New");
-    const QString replacement = QStringLiteral("Liberation Mono");
+    const QString family = u"Courier New"_s;
+    const QString replacement = u"Liberation Mono"_s;
     if (!QFont::substitutes(family).contains(replacement))
         QFont::insertSubstitution(family, replacement);
 }
@@ -25,10 +27,10 @@ void addPlainBooks(CatalogueTable& table, int count, int from)
 {
     for (int i = from; i < from + count; ++i) {
         table.append();
-        table.setText(Field::Titolo, QStringLiteral("Libro %1").arg(i, 4, 10, QChar(u'0')));
-        table.setText(Field::Barcode, QStringLiteral("978%1").arg(i));
-        table.setText(Field::Autore, QStringLiteral("Autore %1").arg(i));
-        table.setText(Field::Casaedi, QStringLiteral("Einaudi"));
+        table.setText(Field::Titolo, u"Libro %1"_s.arg(i, 4, 10, QChar(u'0')));
+        table.setText(Field::Barcode, u"978%1"_s.arg(i));
+        table.setText(Field::Autore, u"Autore %1"_s.arg(i));
+        table.setText(Field::Casaedi, u"Einaudi"_s);
         table.post();
     }
 }
