@@ -36,7 +36,7 @@ FieldValue rowValue(Field field, RowId id, const RowScalars& scalars, const Text
     const FieldDef& def = fieldDef(field);
     switch (def.kind) {
     case FieldKind::Text:
-        return CodePage::windows1252().decode(textAt(def.textSlot));
+        return CatalogueTable::textFromBytes(textAt(def.textSlot));
     case FieldKind::Date:
         return QDate::fromJulianDay(scalars.date);
     case FieldKind::Integer:
@@ -748,6 +748,11 @@ FieldValue CatalogueTable::value(RowId row, Field field) const
 QString CatalogueTable::displayText(RowId row, Field field) const
 {
     return textOf(value(row, field), field);
+}
+
+QString CatalogueTable::textFromBytes(QByteArrayView bytes)
+{
+    return CodePage::windows1252().decode(bytes);
 }
 
 QByteArrayView CatalogueTable::textBytes(RowId row, Field field) const

@@ -750,7 +750,7 @@ QStringList BandedTableView::distinctValues(int column) const
     columnOrder.learn();
     const Field field = m_layout.column(column).field;
     if (columnOrder.isText())
-        return distinctTexts(columnOrder, field);
+        return distinctTexts(columnOrder);
     // Numbers and dates in the order of their keys, each row after the rows
     // before it in the table. Amounts that differ beyond the cent show alike
     // and are listed once.
@@ -777,8 +777,9 @@ QStringList BandedTableView::distinctValues(int column) const
 // The texts of a learned column: one entry for each text that the filters
 // hold equal whatever its letter case, spelt as in its first row in the
 // table's order. The collated order ranks letter case last, so the ranks of
-// one such text follow each other.
-QStringList BandedTableView::distinctTexts(const ColumnOrder& columnOrder, Field field) const
+// one such text follow each other. The texts are read from the column's
+// order, where they lie together, rather than from the table's rows.
+QStringList BandedTableView::distinctTexts(const ColumnOrder& columnOrder) const
 {
     constexpr int none = std::numeric_limits<int>::max();
     std::vector<int> firstOfRank(columnOrder.rankLimit(), none);
@@ -786,28 +787,30 @@ QStringList BandedTableView::distinctTexts(const ColumnOrder& columnOrder, Field
     for (int i = 0; i < count; ++i) {
         const RowId row = m_table.rowAt(i);
         int& first = firstOfRank[columnOrder.key(row)];
-        if (first == none && !m_table.textBytes(row, field).isEmpty())
+        if (first == none && !columnOrder.bytesOf(row).isEmpty())
             first = i;
     }
+    const auto bytesAt = [&](int position) { return columnOrder.bytesOf(m_table.rowAt(position)); };
     const CaselessCollation caseless(m_table.collation().locale());
     QStringList values;
+    values.reserve(qsizetype(columnOrder.rankLimit()));
     int spelling = none; // the first row of the text being gathered
     QByteArrayView gathered;
     for (const int first : firstOfRank) {
         if (first == none)
             continue;
-        const QByteArrayView bytes = m_table.textBytes(m_table.rowAt(first), field);
+        const QByteArrayView bytes = bytesAt(first);
         if (spelling != none && caseless.equalBytes(gathered, bytes)) {
             spelling = std::min(spelling, first);
             continue;
         }
         if (spelling != none)
-            values << m_table.displayText(m_table.rowAt(spelling), field);
+            values << CatalogueTable::textFromBytes(bytesAt(spelling));
         spelling = first;
         gathered = bytes;
     }
     if (spelling != none)
-        values << m_table.displayText(m_table.rowAt(spelling), field);
+        values << CatalogueTable::textFromBytes(bytesAt(spelling));
     return values;
 }
 

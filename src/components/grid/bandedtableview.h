@@ -158,7 +158,7 @@ private:
     };
 
     ColumnOrder& order(int column) const;
-    QStringList distinctTexts(const ColumnOrder& columnOrder, Field field) const;
+    QStringList distinctTexts(const ColumnOrder& columnOrder) const;
     std::vector<Level> levels() const;
     bool passes(RowId row) const;
     int compareRows(const std::vector<Level>& levels, RowId a, int positionA, RowId b) const;

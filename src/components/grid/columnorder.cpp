@@ -66,15 +66,10 @@ void ColumnOrder::learn()
     forget();
     m_distinctBegin.push_back(0);
     m_hashSlots.assign(1024, 0);
-    const RowId limit = m_table.rowIdLimit();
-    m_rowDistinct.assign(std::size_t(limit), noValue);
+    gatherDistinctValues();
     if (m_field == Field::Titolo) {
         learnFromTheTablesOrder();
         return;
-    }
-    for (RowId row = 1; row < limit; ++row) {
-        if (m_table.contains(row))
-            m_rowDistinct[slotOf(row)] = distinctOf(m_table.textBytes(row, m_field));
     }
 
     // The distinct values in collated order; values the collation holds equal
@@ -99,27 +94,41 @@ void ColumnOrder::learn()
     m_learned = true;
 }
 
+// The distinct values and each row's, in the order the rows are stored: the
+// texts are read from memory front to back, not in the scattered order of
+// the table's rows.
+void ColumnOrder::gatherDistinctValues()
+{
+    const RowId limit = m_table.rowIdLimit();
+    m_rowDistinct.assign(std::size_t(limit), noValue);
+    for (RowId row = 1; row < limit; ++row) {
+        if (m_table.contains(row))
+            m_rowDistinct[slotOf(row)] = distinctOf(m_table.textBytes(row, m_field));
+    }
+}
+
 // The table keeps its rows in the collated order of their titles: walking it
 // meets the distinct titles in that order, and titles the collation holds
 // equal next to each other. No collation keys are needed.
 void ColumnOrder::learnFromTheTablesOrder()
 {
     const Collation& collation = m_table.collation();
+    const std::size_t distinct = m_distinctBegin.size() - 1;
+    m_rank.assign(distinct, noValue);
+    m_canonical.assign(distinct, noValue);
+    m_byRank.reserve(distinct);
     uint32_t previous = noValue;
     uint32_t rank = 0;
     for (int position = 0; position < m_table.recordCount(); ++position) {
-        const RowId row = m_table.rowAt(position);
-        const uint32_t known = uint32_t(m_distinctBegin.size() - 1);
-        const uint32_t d = distinctOf(m_table.textBytes(row, m_field));
-        m_rowDistinct[slotOf(row)] = d;
-        if (d != known)
+        const uint32_t d = m_rowDistinct[slotOf(m_table.rowAt(position))];
+        if (m_rank[d] != noValue)
             continue; // seen before, ranked then
         const bool equalToPrevious = previous != noValue
             && collation.compareBytes(distinctBytes(previous), distinctBytes(d)) == 0;
         if (previous != noValue && !equalToPrevious)
             ++rank;
-        m_rank.push_back(rank);
-        m_canonical.push_back(equalToPrevious ? m_canonical[previous] : d);
+        m_rank[d] = rank;
+        m_canonical[d] = equalToPrevious ? m_canonical[previous] : d;
         m_byRank.push_back(d);
         previous = d;
     }
@@ -218,6 +227,11 @@ uint64_t ColumnOrder::key(RowId row) const
     if (!m_text)
         return numberKey(m_table.number(row, m_field));
     return m_rank[m_rowDistinct[slotOf(row)]];
+}
+
+QByteArrayView ColumnOrder::bytesOf(RowId row) const
+{
+    return distinctBytes(m_rowDistinct[slotOf(row)]);
 }
 
 uint64_t ColumnOrder::identity(RowId row) const

@@ -34,6 +34,10 @@ public:
     // Equal for rows whose values make one group; stable while the values
     // stay (unlike ranks, which shift as new values arrive).
     uint64_t identity(RowId row) const;
+    // For a learned text column, the row's text in the code page, as the
+    // table holds it; the distinct texts lie together, so reading many is
+    // quicker here than from the table.
+    QByteArrayView bytesOf(RowId row) const;
 
     // The row is new or its value may have changed.
     void update(RowId row);
@@ -49,6 +53,7 @@ private:
             qsizetype(m_distinctBegin[d + 1] - m_distinctBegin[d])};
     }
     void growHash();
+    void gatherDistinctValues();
     void learnFromTheTablesOrder();
     void placeNewDistinct(uint32_t d);
     std::size_t slotOf(RowId row) const { return row; }

@@ -65,6 +65,21 @@ TEST_F(DistinctValuesTest, EachTextOnceWhateverItsLetterCase)
         (QStringList {s(u"ammaniti viola"), s(u"\u00C0mmaniti Viola"), s(u"Bassani giorgio")}));
 }
 
+// Titles are learned from the table's order by title, whatever the order in
+// which the books were stored.
+TEST_F(DistinctValuesTest, TitlesInTheirOrderWhateverTheOrderTheyWereStored)
+{
+    for (const char16_t* title : {u"Zeta", u"ALFA", u"Beta", u"alfa", u"Zeta", u"beta gamma"})
+        addBook({{Field::Titolo, s(title)}});
+    EXPECT_EQ(values(Field::Titolo),
+        (QStringList {s(u"alfa"), s(u"Beta"), s(u"beta gamma"), s(u"Zeta")}));
+
+    addBook({{Field::Titolo, s(u"Alfa")}});
+    addBook({{Field::Titolo, s(u"Delta")}});
+    EXPECT_EQ(values(Field::Titolo),
+        (QStringList {s(u"alfa"), s(u"Beta"), s(u"beta gamma"), s(u"Delta"), s(u"Zeta")}));
+}
+
 // Amounts held with more decimals than shown are listed once per shown text.
 TEST_F(DistinctValuesTest, EachShownAmountOnce)
 {
