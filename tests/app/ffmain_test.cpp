@@ -3,6 +3,7 @@
 #include "grid/bandedgrid.h"
 #include "grid/bandedtableview.h"
 #include "grid/gridfilter.h"
+#include "messageboxes.h"
 #include "platform/splitbutton.h"
 #include "report/report.h"
 #include "report/reportpreview.h"
@@ -245,34 +246,26 @@ private slots:
                 view.layout().columnOf(Field::Autore), {ColumnFilterPick::Kind::NonBlanks, {}});
         }
         QCOMPARE(view.focusedBook(), NoRow);
-        bool opened = false;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout,
-            [&] { opened |= QApplication::activeModalWidget() != nullptr; });
-        watcher.start(1);
+        const MessageBoxes::ModalWatch watch;
         window->BBModificaClick();
         window->BBCancellaClick();
         window->cxGrid1->setFocus();
         QTest::keyClick(window->cxGrid1, Qt::Key_Delete);
         QTest::qWait(20);
-        QVERIFY(!opened);
+        QVERIFY(!watch.opened());
         QCOMPARE(dm->ScadData.recordCount(), 2);
     }
 
     // On an empty catalogue the commands that need books do nothing.
     void emptyCatalogueCommandsDoNothing()
     {
-        bool opened = false;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout,
-            [&] { opened |= QApplication::activeModalWidget() != nullptr; });
-        watcher.start(1);
+        const MessageBoxes::ModalWatch watch;
         window->BBModificaClick();
         window->BBCancellaClick();
         window->StampaTOTALE1Click();
         window->StampaHTMLselezione1Click();
         QTest::qWait(20);
-        QVERIFY(!opened);
+        QVERIFY(!watch.opened());
         const QWidgetList windows = QApplication::topLevelWidgets();
         QCOMPARE(std::count_if(
                      windows.begin(), windows.end(), [](QWidget* w) { return w->isVisible(); }),

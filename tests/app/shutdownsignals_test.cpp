@@ -32,6 +32,53 @@ namespace {
 const QByteArray header = "barcode\ttitolo\tautore\tcasaedi\targomento\tannopubblicazione\t"
                           "collana\tnpagine\tlingua\tformato\tprezzo\tcosto\tnote\tNumScad\r\n";
 
+// SIGTERM for this process as soon as the next modal window opens; notes
+// whether that window was a message box.
+void signalOnTheNextBox(bool& boxOpened)
+{
+    TestEnvironment::onNextModal([&boxOpened](QWidget* modal) {
+        boxOpened = qobject_cast<QMessageBox*>(modal) != nullptr;
+        ::kill(::getpid(), SIGTERM);
+    });
+}
+
+// Should a signal not answer what it must, closes it after a while, so that
+// the test fails instead of waiting for ever: the open message box alone, or
+// every window (the modal one, then the top-level ones), when the program's
+// own event loop would otherwise go on.
+class StuckGuard
+{
+public:
+    enum class Closes { OpenBox, Everything };
+
+    explicit StuckGuard(Closes what)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, what] { closeWhatIsOpen(what); });
+        m_timer.start(5000);
+    }
+    bool stuck() const { return m_stuck; }
+
+private:
+    void closeWhatIsOpen(Closes what)
+    {
+        if (what == Closes::OpenBox) {
+            if (auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                m_stuck = true;
+                open->done(0);
+            }
+            return;
+        }
+        m_stuck = true;
+        if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            open->done(0);
+        for (QWidget* topLevel : QApplication::topLevelWidgets())
+            topLevel->close();
+    }
+
+    QTimer m_timer;
+    bool m_stuck = false;
+};
+
 // The executable copied into a folder of its own, started headless with the
 // user's data folder inside that folder too.
 class RealProgram
@@ -283,22 +330,8 @@ private slots:
         QSignalSpy closed(program.FFMAIN(), &TFFMAIN::closed);
 
         bool boxOpened = false;
-        TestEnvironment::onNextModal([&](QWidget* modal) {
-            boxOpened = qobject_cast<QMessageBox*>(modal) != nullptr;
-            ::kill(::getpid(), SIGTERM);
-        });
-        // Should the signal not answer it, the box is closed after a while
-        // and the test fails instead of waiting for ever.
-        bool stuck = false;
-        QTimer guard;
-        guard.setInterval(5000);
-        connect(&guard, &QTimer::timeout, [&] {
-            if (auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                stuck = true;
-                open->done(0);
-            }
-        });
-        guard.start();
+        signalOnTheNextBox(boxOpened);
+        const StuckGuard guard(StuckGuard::Closes::OpenBox);
 
         FailingObject failing;
         if (kind == u"error") {
@@ -313,7 +346,7 @@ private slots:
             QCOMPARE(program.DM1()->ScadData.recordCount(), 1);
         }
         QVERIFY(boxOpened);
-        QVERIFY(!stuck);
+        QVERIFY(!guard.stuck());
         QTRY_COMPARE(closed.size(), 1);
         QVERIFY(!program.FFMAIN()->isVisible());
 
@@ -340,24 +373,12 @@ private slots:
         QVERIFY(dir.remove()); // the data file cannot be written any more
 
         bool boxOpened = false;
-        TestEnvironment::onNextModal([&](QWidget* modal) {
-            boxOpened = qobject_cast<QMessageBox*>(modal) != nullptr;
-            ::kill(::getpid(), SIGTERM);
-        });
-        bool stuck = false;
-        QTimer guard;
-        guard.setInterval(5000);
-        connect(&guard, &QTimer::timeout, [&] {
-            if (auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                stuck = true;
-                open->done(0);
-            }
-        });
-        guard.start();
+        signalOnTheNextBox(boxOpened);
+        const StuckGuard guard(StuckGuard::Closes::OpenBox);
         program.finish();
 
         QVERIFY(boxOpened);
-        QVERIFY(!stuck);
+        QVERIFY(!guard.stuck());
         QCOMPARE(reports.size(), 2);
         QVERIFY(reports[0].startsWith(u"Cannot create file"_s));
         const qsizetype quote = reports[1].indexOf(u'"');
@@ -385,22 +406,12 @@ private slots:
         ::kill(::getpid(), SIGTERM);
         QVERIFY(dir.remove()); // the shutdown save fails and shows its box
         bool shown = false;
-        bool stuck = false;
-        QTimer guard;
-        guard.setInterval(5000);
-        connect(&guard, &QTimer::timeout, [&] {
-            stuck = true;
-            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                open->done(0);
-            for (QWidget* topLevel : QApplication::topLevelWidgets())
-                topLevel->close();
-        });
-        guard.start();
+        const StuckGuard guard(StuckGuard::Closes::Everything);
         TestEnvironment::onNextModal([&](QWidget*) { shown = true; });
 
         QCOMPARE(program.run(), 0);
         QCOMPARE(window.shows, 0);
-        QVERIFY(!stuck);
+        QVERIFY(!guard.stuck());
         QVERIFY(shown);
         QCOMPARE(reports.size(), 2);
         const qsizetype quote = reports[1].indexOf(u'"');
@@ -416,28 +427,14 @@ private slots:
         const QString file = dir.filePath(u"Librdata.dat"_s);
         writeFile(file, header + "A\tUNO\t\t\t\t31/02/2001\r\n");
         bool boxOpened = false;
-        TestEnvironment::onNextModal([&](QWidget* modal) {
-            boxOpened = qobject_cast<QMessageBox*>(modal) != nullptr;
-            ::kill(::getpid(), SIGTERM);
-        });
-        // Closes whatever is still open after a while, so that a failure ends.
-        bool stuck = false;
-        QTimer guard;
-        guard.setInterval(5000);
-        connect(&guard, &QTimer::timeout, [&] {
-            stuck = true;
-            if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-                open->done(0);
-            for (QWidget* topLevel : QApplication::topLevelWidgets())
-                topLevel->close();
-        });
-        guard.start();
+        signalOnTheNextBox(boxOpened);
+        const StuckGuard guard(StuckGuard::Closes::Everything);
 
         TomarioProgram program({dir.filePath(u"Tomario"_s), RegionalSettings::italian()});
         QVERIFY(program.start());
         QVERIFY(boxOpened);
         QCOMPARE(program.run(), 0);
-        QVERIFY(!stuck);
+        QVERIFY(!guard.stuck());
         QVERIFY(readFile(file).startsWith(header));
         QCOMPARE(QDir(dir.path()).entryList({u"Librdata-*.dat"_s}).size(), 1);
     }

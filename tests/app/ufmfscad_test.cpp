@@ -714,14 +714,10 @@ private slots:
 
     void modifyOnAnEmptyCatalogueDoesNothing()
     {
-        bool opened = false;
-        QTimer watcher;
-        connect(&watcher, &QTimer::timeout,
-            [&] { opened |= QApplication::activeModalWidget() != nullptr; });
-        watcher.start(1);
+        const MessageBoxes::ModalWatch watch;
         window->BBModificaClick();
         QTest::qWait(20);
-        QVERIFY(!opened);
+        QVERIFY(!watch.opened());
     }
 
     // A row that cannot be put into editing: the message, and the dialog

@@ -27,6 +27,13 @@ void whenReady(const std::function<bool()>& ready, const std::function<void()>& 
     poll(ready, action, clock);
 }
 
+ModalWatch::ModalWatch()
+{
+    QObject::connect(&m_timer, &QTimer::timeout,
+        [this] { m_opened |= QApplication::activeModalWidget() != nullptr; });
+    m_timer.start(1);
+}
+
 std::shared_ptr<SeenBox> closeNext()
 {
     auto seen = std::make_shared<SeenBox>();

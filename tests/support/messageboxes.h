@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -25,5 +26,18 @@ void whenReady(const std::function<bool()>& ready, const std::function<void()>& 
 // Reads and closes (with OK) the next message box that opens, as long as the
 // caller keeps the result.
 std::shared_ptr<SeenBox> closeNext();
+
+// Notes whether any modal window opens while it lives, looking every
+// millisecond, for commands that must open none.
+class ModalWatch
+{
+public:
+    ModalWatch();
+    bool opened() const { return m_opened; }
+
+private:
+    QTimer m_timer;
+    bool m_opened = false;
+};
 
 } // namespace MessageBoxes
