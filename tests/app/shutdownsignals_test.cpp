@@ -29,8 +29,7 @@ using TestEnvironment::writeFile;
 
 namespace {
 
-const QByteArray header = "barcode\ttitolo\tautore\tcasaedi\targomento\tannopubblicazione\t"
-                          "collana\tnpagine\tlingua\tformato\tprezzo\tcosto\tnote\tNumScad\r\n";
+const QByteArray header = TestEnvironment::dataFileHeader();
 
 // SIGTERM for this process as soon as the next modal window opens; notes
 // whether that window was a message box.

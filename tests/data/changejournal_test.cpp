@@ -29,8 +29,7 @@ void setModified(const QString& path, const QDateTime& when)
     ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-const QByteArray header = "barcode\ttitolo\tautore\tcasaedi\targomento\tannopubblicazione\t"
-                          "collana\tnpagine\tlingua\tformato\tprezzo\tcosto\tnote\tNumScad\r\n";
+const QByteArray header = TestEnvironment::dataFileHeader();
 
 const QByteArray catalogue = header
     + "A1\tIL NOME DELLA ROSA\tECO\tBOMPIANI\tROMANZO\t01/01/1980\t\t503\tITALIANO\tCARTACEO\t"

@@ -11,8 +11,7 @@ using TestEnvironment::writeFile;
 
 namespace {
 
-const QByteArray header = "barcode\ttitolo\tautore\tcasaedi\targomento\tannopubblicazione\t"
-                          "collana\tnpagine\tlingua\tformato\tprezzo\tcosto\tnote\tNumScad\r\n";
+const QByteArray header = TestEnvironment::dataFileHeader();
 
 } // namespace
 

@@ -78,6 +78,12 @@ void onNextModal(std::function<void(QWidget*)> action)
     });
 }
 
+QByteArray dataFileHeader()
+{
+    return "barcode\ttitolo\tautore\tcasaedi\targomento\tannopubblicazione\tcollana\t"
+           "npagine\tlingua\tformato\tprezzo\tcosto\tnote\tNumScad\r\n";
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile file(path);

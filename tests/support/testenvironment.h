@@ -26,6 +26,9 @@ void withFileSizeLimit(qint64 bytes, const std::function<void()>& action);
 // dialog, a menu), once the event loop shows it.
 void onNextModal(std::function<void(QWidget*)> action);
 
+// The header line of a data file with every column, as the program writes it.
+QByteArray dataFileHeader();
+
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 QString testDataPath(const QString& name);

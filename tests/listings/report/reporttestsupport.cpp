@@ -1,6 +1,7 @@
 #include "reporttestsupport.h"
 
 #include "catalogtable.h"
+#include "testenvironment.h"
 
 #include <QFont>
 
@@ -37,8 +38,7 @@ void addPlainBooks(CatalogueTable& table, int count, int from)
 
 void loadPlainBooks(CatalogueTable& table, int count)
 {
-    QByteArray bytes = "barcode\ttitolo\tautore\tcasaedi\targomento\tannopubblicazione\tcollana\t"
-                       "npagine\tlingua\tformato\tprezzo\tcosto\tnote\tNumScad\r\n";
+    QByteArray bytes = TestEnvironment::dataFileHeader();
     for (int i = 1; i <= count; ++i) {
         const QByteArray n = QByteArray::number(i).rightJustified(7, '0');
         bytes += "978" + n + "\tLibro " + n + "\tAutore " + n
