@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the code without running it: every tracked C++ file against the
-# repository's .clang-format, then clang-tidy with the checks of .clang-tidy on
+# repository's .clang-format, the includes of src/ against the layers (each
+# library includes only what it links), then clang-tidy with the checks of .clang-tidy on
 # every tracked source file that the build compiles. Fails on any difference
 # or finding; prints them all first.
 # Usage: scripts/lint.sh BUILD_DIR   (a configured and built build folder: its
@@ -16,6 +17,12 @@ failed=0
 echo "== clang-format"
 if ! git ls-files -z '*.cpp' '*.h' | xargs -0 "$clang_format" --dry-run --Werror; then
     echo "Some files are not formatted: run make format (clang-format-14 -i FILE)." >&2
+    failed=1
+fi
+
+echo "== layers"
+if ! scripts/check-layers.py; then
+    echo "An include reaches a library that its library does not link (see above)." >&2
     failed=1
 fi
 

@@ -1,7 +1,7 @@
 // TOMARIO: a desktop catalogue of books.
-#include "application.h"
-#include "tomstart.h"
-#include "ucxtranslate.h"
+#include "app/application.h"
+#include "app/program.h"
+#include "texts/italiantexts.h"
 
 int main(int argc, char** argv)
 {

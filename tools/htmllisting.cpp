@@ -3,14 +3,14 @@
 // docs/ is that page in headless Chromium:
 //   chromium --headless --no-sandbox --disable-gpu --window-size=1600,1000
 //       --screenshot=docs/html-listing.png file://FILE
-#include "htmllisting.h"
+#include "listings/html/htmllisting.h"
 
-#include "application.h"
+#include "app/application.h"
+#include "app/maingrid.h"
 #include "cataloguegenerator.h"
-#include "cellstyle.h"
-#include "grid/bandedtableview.h"
-#include "maingrid.h"
-#include "regionalsettings.h"
+#include "components/grid/bandedtableview.h"
+#include "data/regionalsettings.h"
+#include "listings/html/cellstyle.h"
 
 #include <QFileInfo>
 

@@ -1,14 +1,14 @@
 // tomario_screenshots DIR: draws the program's windows over a catalogue of
 // thirty books and saves them as pictures in DIR.
-#include "application.h"
+#include "app/application.h"
+#include "app/dbcontrols.h"
+#include "app/entrydialog.h"
+#include "app/mainwindow.h"
 #include "cataloguegenerator.h"
-#include "dbcontrols.h"
-#include "ffmain.h"
-#include "grid/bandedgrid.h"
-#include "grid/bandedtableview.h"
-#include "ucxtranslate.h"
-#include "udm1.h"
-#include "ufmfscad.h"
+#include "components/grid/bandedgrid.h"
+#include "components/grid/bandedtableview.h"
+#include "data/datamodule.h"
+#include "texts/italiantexts.h"
 
 #include <QDir>
 #include <QTimer>

@@ -1,17 +1,17 @@
 // What the user waits for, measured through the real windows on 100 000 and
 // 1 000 000 books: from the key press or click until the event queue is idle
 // and the windows repainted. Each figure is the median of its repetitions.
-#include "application.h"
-#include "dbcontrols.h"
-#include "ffmain.h"
-#include "grid/bandedgrid.h"
-#include "grid/bandedtableview.h"
-#include "grid/filterdropdown.h"
-#include "report/report.h"
-#include "report/reportpreview.h"
-#include "ucxtranslate.h"
-#include "ufmfscad.h"
-#include "ufqrstscad.h"
+#include "app/application.h"
+#include "app/dbcontrols.h"
+#include "app/entrydialog.h"
+#include "app/mainwindow.h"
+#include "components/grid/bandedgrid.h"
+#include "components/grid/bandedtableview.h"
+#include "components/grid/filterdropdown.h"
+#include "components/report/report.h"
+#include "components/report/reportpreview.h"
+#include "listings/report/catalogreport.h"
+#include "texts/italiantexts.h"
 #include "userdriver.h"
 
 #include <QAction>

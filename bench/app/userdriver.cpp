@@ -1,11 +1,11 @@
 #include "userdriver.h"
 
+#include "app/mainwindow.h"
 #include "cataloguegenerator.h"
-#include "ffmain.h"
-#include "grid/bandedgrid.h"
-#include "grid/bandedtableview.h"
-#include "grid/gridgeometry.h"
-#include "regionalsettings.h"
+#include "components/grid/bandedgrid.h"
+#include "components/grid/bandedtableview.h"
+#include "components/grid/gridgeometry.h"
+#include "data/regionalsettings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

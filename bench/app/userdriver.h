@@ -5,7 +5,7 @@
 // catalogue, offscreen, with QTest's key and mouse events. Every figure runs
 // from the event until the event queue is idle and the windows repainted.
 
-#include "tomstart.h"
+#include "app/program.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // The catalogue table on catalogues of 10 000, 100 000 and 1 000 000 books:
 // load, save, full sort, storing, changing and deleting one row, finding by
 // key.
-#include "catalogtable.h"
 #include "cataloguegenerator.h"
-#include "collation.h"
+#include "data/catalogtable.h"
+#include "data/collation.h"
 
 #include <QTemporaryDir>
 

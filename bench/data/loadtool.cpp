@@ -1,7 +1,7 @@
 // tomario_load_tool FILE [OUT]: loads FILE into the catalogue table (read,
 // decode, parse every value, title order) and, with OUT, saves it there.
 // Prints the times and the peak memory of the process.
-#include "catalogtable.h"
+#include "data/catalogtable.h"
 
 #include <QCoreApplication>
 

@@ -1,8 +1,8 @@
 // Matching a filter against a catalogue of a million books.
-#include "catalogtable.h"
 #include "cataloguegenerator.h"
-#include "filter/filtercolumns.h"
-#include "filter/filtermatcher.h"
+#include "components/filter/filtercolumns.h"
+#include "components/filter/filtermatcher.h"
+#include "data/catalogtable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // filtering, the values of a filter drop-down, following one changed row, and
 // its memory.
 #include "cataloguegenerator.h"
-#include "grid/bandedtableview.h"
+#include "components/grid/bandedtableview.h"
 
 #include <benchmark/benchmark.h>
 
@@ -226,9 +226,9 @@ BENCHMARK(BM_ReflectOneRow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Painting one full screen of rows, grouped, whatever the catalogue's size:
 // the main window's grid in the middle of a million books.
-#include "grid/bandedgrid.h"
-#include "maingrid.h"
-#include "platform/platformfonts.h"
+#include "app/maingrid.h"
+#include "components/grid/bandedgrid.h"
+#include "components/platform/platformfonts.h"
 
 #include <QApplication>
 #include <QScrollBar>

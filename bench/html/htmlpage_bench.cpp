@@ -6,12 +6,12 @@
 //
 // reports, besides the time, the page's size and the peak memory of the
 // process, before and after the listing (the catalogue itself is made first).
-#include "catalogtable.h"
 #include "cataloguegenerator.h"
-#include "cellstyle.h"
-#include "htmlpage.h"
-#include "listingtable.h"
-#include "regionalsettings.h"
+#include "data/catalogtable.h"
+#include "data/regionalsettings.h"
+#include "listings/html/cellstyle.h"
+#include "listings/html/htmlpage.h"
+#include "listings/html/listingtable.h"
 
 #include <QFileInfo>
 #include <QPalette>

@@ -8,13 +8,13 @@
 // listing needed at its peak, above what the process held before it (the
 // catalogue and the grid's view are made first), also as a multiple of the
 // page's size.
-#include "catalogtable.h"
+#include "app/maingrid.h"
 #include "cataloguegenerator.h"
-#include "cellstyle.h"
-#include "grid/bandedtableview.h"
-#include "htmllisting.h"
-#include "maingrid.h"
-#include "regionalsettings.h"
+#include "components/grid/bandedtableview.h"
+#include "data/catalogtable.h"
+#include "data/regionalsettings.h"
+#include "listings/html/cellstyle.h"
+#include "listings/html/htmllisting.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,9 +2,9 @@
 // stored and synced to the disk (median and 99th percentile), the replay of
 // 10 000 changes onto a million books, and the start-up without a journal
 // against the start-up of before (the load alone), in the same run.
-#include "catalogtable.h"
 #include "cataloguegenerator.h"
-#include "udm1.h"
+#include "data/catalogtable.h"
+#include "data/datamodule.h"
 
 #include <QCoreApplication>
 #include <QDir>

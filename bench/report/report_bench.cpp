@@ -1,10 +1,10 @@
 // Generation of the printed catalogue into the page store of the preview, on
 // the printer's device as the preview measures text, with pending events run
 // between records as in the program.
-#include "catalogtable.h"
 #include "cataloguegenerator.h"
-#include "report/pagestore.h"
-#include "ufqrstscad.h"
+#include "components/report/pagestore.h"
+#include "data/catalogtable.h"
+#include "listings/report/catalogreport.h"
 
 #include <QElapsedTimer>
 #include <QFont>

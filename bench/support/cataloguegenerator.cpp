@@ -1,6 +1,6 @@
 #include "cataloguegenerator.h"
 
-#include "catalogtable.h"
+#include "data/catalogtable.h"
 
 #include <array>
 #include <string>

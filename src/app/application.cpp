@@ -1,7 +1,7 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "error.h"
-#include "platform/platformfonts.h"
+#include "components/platform/platformfonts.h"
+#include "data/error.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

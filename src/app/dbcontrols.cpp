@@ -1,9 +1,9 @@
-#include "dbcontrols.h"
+#include "app/dbcontrols.h"
 
-#include "catalogtable.h"
-#include "datasource.h"
-#include "error.h"
-#include "texts/componenttexts.h"
+#include "components/texts/componenttexts.h"
+#include "data/catalogtable.h"
+#include "data/datasource.h"
+#include "data/error.h"
 
 #include <QApplication>
 #include <qdrawutil.h>

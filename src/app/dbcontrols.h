@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fieldlink.h"
+#include "app/fieldlink.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

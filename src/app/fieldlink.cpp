@@ -1,8 +1,8 @@
-#include "fieldlink.h"
+#include "app/fieldlink.h"
 
-#include "catalogtable.h"
-#include "codepage.h"
-#include "datasource.h"
+#include "data/catalogtable.h"
+#include "data/codepage.h"
+#include "data/datasource.h"
 
 #include <algorithm>
 #include <memory>

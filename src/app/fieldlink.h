@@ -1,8 +1,8 @@
 #pragma once
 
-#include "bookrecord.h"
-#include "fields.h"
-#include "regionalsettings.h"
+#include "data/bookrecord.h"
+#include "data/fields.h"
+#include "data/regionalsettings.h"
 
 #include <QDate>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "maingrid.h"
+#include "app/maingrid.h"
 
-#include "grid/bandedtableview.h"
+#include "components/grid/bandedtableview.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/gridlook.h"
+#include "components/grid/gridlook.h"
 
 class BandedTableView;
 

@@ -1,4 +1,4 @@
-#include "programlock.h"
+#include "app/programlock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shellopen.h"
+#include "app/shellopen.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shutdownsignals.h"
+#include "app/shutdownsignals.h"
 
 #include <QApplication>
 #include <QKeyEvent>

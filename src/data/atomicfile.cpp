@@ -1,6 +1,6 @@
-#include "atomicfile.h"
+#include "data/atomicfile.h"
 
-#include "error.h"
+#include "data/error.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "bookrecord.h"
+#include "data/bookrecord.h"
 
 namespace {
 

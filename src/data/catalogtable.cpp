@@ -1,9 +1,9 @@
-#include "catalogtable.h"
+#include "data/catalogtable.h"
 
-#include "codepage.h"
-#include "error.h"
-#include "fieldtext.h"
-#include "valuetext.h"
+#include "data/codepage.h"
+#include "data/error.h"
+#include "data/fieldtext.h"
+#include "data/valuetext.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "bookrecord.h"
-#include "collation.h"
-#include "fields.h"
-#include "progress.h"
-#include "regionalsettings.h"
-#include "roworder.h"
-#include "rowstorage.h"
-#include "tablechange.h"
+#include "data/bookrecord.h"
+#include "data/collation.h"
+#include "data/fields.h"
+#include "data/progress.h"
+#include "data/regionalsettings.h"
+#include "data/roworder.h"
+#include "data/rowstorage.h"
+#include "data/tablechange.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "changejournal.h"
+#include "data/changejournal.h"
 
-#include "catalogtable.h"
-#include "error.h"
+#include "data/catalogtable.h"
+#include "data/error.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "edithistory.h"
-#include "journalfile.h"
-#include "journalformat.h"
+#include "data/edithistory.h"
+#include "data/journalfile.h"
+#include "data/journalformat.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "data/codepage.h"
 
 #include <QStringDecoder>
 

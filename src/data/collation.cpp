@@ -1,6 +1,6 @@
-#include "collation.h"
+#include "data/collation.h"
 
-#include "codepage.h"
+#include "data/codepage.h"
 
 #include <QtEndian>
 

@@ -1,12 +1,12 @@
 // The data file of the catalogue: tab-separated single-byte text, a header line
 // of column names and one line per book, CR LF after every line.
 
-#include "atomicfile.h"
-#include "catalogtable.h"
-#include "codepage.h"
-#include "error.h"
-#include "fieldtext.h"
-#include "valuetext.h"
+#include "data/atomicfile.h"
+#include "data/catalogtable.h"
+#include "data/codepage.h"
+#include "data/error.h"
+#include "data/fieldtext.h"
+#include "data/valuetext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "edithistory.h"
+#include "data/edithistory.h"
 
 void EditHistory::record(const TableChange& change)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "journalformat.h"
-#include "tablechange.h"
+#include "data/journalformat.h"
+#include "data/tablechange.h"
 
 #include <cstddef>
 #include <vector>

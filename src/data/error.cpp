@@ -1,4 +1,4 @@
-#include "error.h"
+#include "data/error.h"
 
 Error::Error(QString message)
     : m_message(std::move(message))

@@ -1,9 +1,9 @@
-#include "fieldtext.h"
+#include "data/fieldtext.h"
 
-#include "error.h"
-#include "regionalsettings.h"
-#include "rowstorage.h"
-#include "valuetext.h"
+#include "data/error.h"
+#include "data/regionalsettings.h"
+#include "data/rowstorage.h"
+#include "data/valuetext.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
-#include "journalfile.h"
+#include "data/journalfile.h"
 
-#include "atomicfile.h"
-#include "error.h"
+#include "data/atomicfile.h"
+#include "data/error.h"
 
 #include <QDir>
 #include <QFileInfo>

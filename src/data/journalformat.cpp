@@ -1,4 +1,4 @@
-#include "journalformat.h"
+#include "data/journalformat.h"
 
 #include <QCryptographicHash>
 #include <QtEndian>

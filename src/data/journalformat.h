@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tablechange.h"
+#include "data/tablechange.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
-#include "regionalsettings.h"
+#include "data/regionalsettings.h"
 
-#include "codepage.h"
+#include "data/codepage.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "roworder.h"
+#include "data/roworder.h"
 
 BlockedOrder::BlockedOrder(const std::vector<RowId>& ids, std::size_t blockSize)
     : m_blockSize(std::max<std::size_t>(blockSize, 1))

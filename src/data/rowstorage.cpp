@@ -1,4 +1,4 @@
-#include "rowstorage.h"
+#include "data/rowstorage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // to back in a few large buffers, in the bytes of the code page, and the other
 // values in a small fixed record per row.
 
-#include "fields.h"
+#include "data/fields.h"
 
 #include <QByteArrayView>
 

@@ -1,6 +1,6 @@
-#include "tablechange.h"
+#include "data/tablechange.h"
 
-#include "codepage.h"
+#include "data/codepage.h"
 
 TableChange TableChange::inverse() const
 {

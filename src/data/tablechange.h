@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fields.h"
-#include "rowstorage.h"
+#include "data/fields.h"
+#include "data/rowstorage.h"
 
 #include <QByteArray>
 #include <QString>

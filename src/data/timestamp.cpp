@@ -1,4 +1,4 @@
-#include "timestamp.h"
+#include "data/timestamp.h"
 
 #include <QDateTime>
 

@@ -1,4 +1,4 @@
-#include "valuetext.h"
+#include "data/valuetext.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "catalogtable.h"
-#include "codepage.h"
-#include "datasource.h"
-#include "error.h"
-#include "fieldlink.h"
+#include "app/fieldlink.h"
+#include "data/catalogtable.h"
+#include "data/codepage.h"
+#include "data/datasource.h"
+#include "data/error.h"
 
 #include <QSignalSpy>
 

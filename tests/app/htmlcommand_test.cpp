@@ -1,12 +1,12 @@
 // "Stampa HTML (selezione)" of the main window and ShellOpen, with the
 // desktop's file handler replaced by the test's, which records what it is
 // handed.
-#include "application.h"
-#include "ffmain.h"
-#include "grid/bandedtableview.h"
-#include "shellopen.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "app/shellopen.h"
+#include "components/grid/bandedtableview.h"
+#include "data/datamodule.h"
 #include "testenvironment.h"
-#include "udm1.h"
 
 #include <QAction>
 #include <QDesktopServices>

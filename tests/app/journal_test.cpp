@@ -1,15 +1,15 @@
 // Undo, redo and saving from the main window, and the journal that makes a
 // session survive a crash, through the program's own windows.
-#include "application.h"
-#include "dbcontrols.h"
-#include "ffmain.h"
-#include "grid/bandedgrid.h"
-#include "grid/bandedtableview.h"
+#include "app/application.h"
+#include "app/dbcontrols.h"
+#include "app/entrydialog.h"
+#include "app/mainwindow.h"
+#include "app/program.h"
+#include "components/grid/bandedgrid.h"
+#include "components/grid/bandedtableview.h"
+#include "data/datamodule.h"
 #include "messageboxes.h"
 #include "testenvironment.h"
-#include "tomstart.h"
-#include "udm1.h"
-#include "ufmfscad.h"
 
 #include <QAction>
 #include <QFile>

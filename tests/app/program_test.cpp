@@ -1,12 +1,12 @@
-#include "application.h"
-#include "catalogtable.h"
-#include "error.h"
-#include "ffmain.h"
+#include "app/application.h"
+#include "app/entrydialog.h"
+#include "app/mainwindow.h"
+#include "app/program.h"
+#include "app/programlock.h"
+#include "data/catalogtable.h"
+#include "data/error.h"
 #include "messageboxes.h"
-#include "programlock.h"
 #include "testenvironment.h"
-#include "tomstart.h"
-#include "ufmfscad.h"
 
 #include <QLockFile>
 #include <QMessageBox>

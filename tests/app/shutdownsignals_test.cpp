@@ -1,11 +1,11 @@
 // The program ends through its normal shutdown on SIGTERM, SIGINT and SIGHUP,
 // so the catalogue is written. The real executable runs in a folder of its own;
 // the message boxes are also tried on a program in this process.
-#include "application.h"
-#include "catalogtable.h"
-#include "ffmain.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "app/program.h"
+#include "data/catalogtable.h"
 #include "testenvironment.h"
-#include "tomstart.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The atomic save makes the renamed file durable: after the rename, the folder
 // itself is synced, or a power cut could bring back the old file or none.
-#include "atomicfile.h"
+#include "data/atomicfile.h"
 #include "testenvironment.h"
 
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "catalogfixture.h"
-#include "error.h"
+#include "data/error.h"
 #include "testenvironment.h"
 
 #include <QSignalSpy>

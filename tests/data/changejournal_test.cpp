@@ -2,7 +2,7 @@
 // when it ends without saving (the program killed, the machine off) is
 // recovered by the next start.
 #include "catalogfixture.h"
-#include "error.h"
+#include "data/error.h"
 #include "testenvironment.h"
 
 #include <QDir>

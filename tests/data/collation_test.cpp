@@ -1,5 +1,5 @@
-#include "codepage.h"
-#include "collation.h"
+#include "data/codepage.h"
+#include "data/collation.h"
 
 #include <QCollator>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // Malformed data files: each gets a clear message or a sound load; none
 // crashes, hangs or loses rows silently.
 #include "catalogfixture.h"
-#include "error.h"
+#include "data/error.h"
 #include "testenvironment.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,4 +1,4 @@
-#include "error.h"
+#include "data/error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "error.h"
-#include "fieldtext.h"
-#include "regionalsettings.h"
-#include "rowstorage.h"
+#include "data/error.h"
+#include "data/fieldtext.h"
+#include "data/regionalsettings.h"
+#include "data/rowstorage.h"
 
 #include <gtest/gtest.h>
 

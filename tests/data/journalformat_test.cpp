@@ -1,5 +1,5 @@
-#include "edithistory.h"
-#include "journalformat.h"
+#include "data/edithistory.h"
+#include "data/journalformat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "catalogtable.h"
-#include "error.h"
-#include "regionalsettings.h"
+#include "data/catalogtable.h"
+#include "data/error.h"
+#include "data/regionalsettings.h"
 
 #include <gtest/gtest.h>
 

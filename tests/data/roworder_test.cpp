@@ -1,6 +1,6 @@
 #include "catalogfixture.h"
-#include "error.h"
-#include "roworder.h"
+#include "data/error.h"
+#include "data/roworder.h"
 
 #include <QSignalSpy>
 

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the data file loader. Besides not crashing, a
 // load must leave a table whose saved file loads again without error and
 // saves back to the very same bytes.
-#include "catalogtable.h"
-#include "error.h"
+#include "data/catalogtable.h"
+#include "data/error.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the filter file reader. It either refuses them with
 // an Error or reads a filter; a filter it reads writes back to a text that
 // reads again to the same filter and writes again to the very same text.
-#include "catalogtable.h"
-#include "error.h"
-#include "fields.h"
-#include "filter/filtercolumns.h"
-#include "filter/filterfile.h"
+#include "components/filter/filtercolumns.h"
+#include "components/filter/filterfile.h"
+#include "data/catalogtable.h"
+#include "data/error.h"
+#include "data/fields.h"
 
 #include <cstdint>
 #include <cstdlib>

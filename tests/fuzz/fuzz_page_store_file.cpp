@@ -8,9 +8,9 @@
 // alone: the harness drops that byte and puts a right header before the rest,
 // and the search reaches the decoding of styles and pages. A whole file starts
 // with 'T', which is even, and is read as it is.
-#include "error.h"
-#include "report/pagestore.h"
-#include "report/pagestorefile.h"
+#include "components/report/pagestore.h"
+#include "components/report/pagestorefile.h"
+#include "data/error.h"
 
 #include <QCryptographicHash>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "udm1.h"
+#include "data/datamodule.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

@@ -1,13 +1,13 @@
 // The filter dialogs once the Italian interface texts are registered.
-#include "filter/customfilterdialog.h"
-#include "filter/filterbuilderdialog.h"
-#include "filter/filtertext.h"
-#include "filter/valuebox.h"
+#include "components/filter/customfilterdialog.h"
+#include "components/filter/filterbuilderdialog.h"
+#include "components/filter/filtertext.h"
+#include "components/filter/valuebox.h"
+#include "components/texts/componenttexts.h"
 #include "filterbuilderrows.h"
 #include "filterfixture.h"
 #include "testenvironment.h"
-#include "texts/componenttexts.h"
-#include "ucxtranslate.h"
+#include "texts/italiantexts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "filter/caselesscollation.h"
+#include "components/filter/caselesscollation.h"
 
-#include "codepage.h"
+#include "data/codepage.h"
 
 #include <map>
 #include <set>

@@ -1,7 +1,7 @@
-#include "filter/customfilterdialog.h"
+#include "components/filter/customfilterdialog.h"
 
-#include "filter/valuebox.h"
-#include "texts/componenttexts.h"
+#include "components/filter/valuebox.h"
+#include "components/texts/componenttexts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filter/filtercolumns.h"
-#include "filter/filterexpression.h"
+#include "components/filter/filtercolumns.h"
+#include "components/filter/filterexpression.h"
 
 #include <QDialog>
 

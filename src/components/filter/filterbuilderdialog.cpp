@@ -1,9 +1,9 @@
-#include "filter/filterbuilderdialog.h"
+#include "components/filter/filterbuilderdialog.h"
 
-#include "error.h"
-#include "filter/filterconditionrow.h"
-#include "filter/filterfile.h"
-#include "texts/componenttexts.h"
+#include "components/filter/filterconditionrow.h"
+#include "components/filter/filterfile.h"
+#include "components/texts/componenttexts.h"
+#include "data/error.h"
 
 #include <QComboBox>
 #include <QEvent>

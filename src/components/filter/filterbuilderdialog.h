@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filter/filterdraft.h"
-#include "filter/filterexpression.h"
+#include "components/filter/filterdraft.h"
+#include "components/filter/filterexpression.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "filter/filtercolumns.h"
+#include "components/filter/filtercolumns.h"
 
-#include "collation.h"
-#include "filter/caselesscollation.h"
-#include "valuetext.h"
+#include "components/filter/caselesscollation.h"
+#include "data/collation.h"
+#include "data/valuetext.h"
 
 #include <QSet>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogtable.h"
-#include "filter/filterexpression.h"
-#include "regionalsettings.h"
+#include "components/filter/filterexpression.h"
+#include "data/catalogtable.h"
+#include "data/regionalsettings.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "filter/filterconditionrow.h"
+#include "components/filter/filterconditionrow.h"
 
-#include "texts/componenttexts.h"
+#include "components/texts/componenttexts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filter/filterdraft.h"
-#include "filter/valuebox.h"
+#include "components/filter/filterdraft.h"
+#include "components/filter/valuebox.h"
 
 #include <QWidget>
 

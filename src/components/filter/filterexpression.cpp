@@ -1,6 +1,6 @@
-#include "filter/filterexpression.h"
+#include "components/filter/filterexpression.h"
 
-#include "texts/componenttexts.h"
+#include "components/texts/componenttexts.h"
 
 #include <algorithm>
 #include <array>

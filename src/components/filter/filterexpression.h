@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bookrecord.h"
-#include "fields.h"
+#include "data/bookrecord.h"
+#include "data/fields.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "filter/filterfile.h"
+#include "components/filter/filterfile.h"
 
-#include "atomicfile.h"
-#include "error.h"
-#include "filter/filtercolumns.h"
-#include "filter/filtermatcher.h"
-#include "texts/componenttexts.h"
+#include "components/filter/filtercolumns.h"
+#include "components/filter/filtermatcher.h"
+#include "components/texts/componenttexts.h"
+#include "data/atomicfile.h"
+#include "data/error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filter/filterexpression.h"
+#include "components/filter/filterexpression.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

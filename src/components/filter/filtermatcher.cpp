@@ -1,12 +1,12 @@
-#include "filter/filtermatcher.h"
+#include "components/filter/filtermatcher.h"
 
-#include "codepage.h"
-#include "error.h"
-#include "filter/caselesscollation.h"
-#include "filter/filtercolumns.h"
-#include "filter/textmatch.h"
-#include "texts/componenttexts.h"
-#include "valuetext.h"
+#include "components/filter/caselesscollation.h"
+#include "components/filter/filtercolumns.h"
+#include "components/filter/textmatch.h"
+#include "components/texts/componenttexts.h"
+#include "data/codepage.h"
+#include "data/error.h"
+#include "data/valuetext.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogtable.h"
-#include "filter/filterexpression.h"
+#include "components/filter/filterexpression.h"
+#include "data/catalogtable.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
-#include "filter/filtertext.h"
+#include "components/filter/filtertext.h"
 
-#include "filter/filtercolumns.h"
-#include "texts/componenttexts.h"
+#include "components/filter/filtercolumns.h"
+#include "components/texts/componenttexts.h"
 
 namespace {
 

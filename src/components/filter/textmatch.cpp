@@ -1,6 +1,6 @@
-#include "filter/textmatch.h"
+#include "components/filter/textmatch.h"
 
-#include "codepage.h"
+#include "data/codepage.h"
 
 #include <QChar>
 

@@ -1,6 +1,6 @@
-#include "filter/valuebox.h"
+#include "components/filter/valuebox.h"
 
-#include "texts/componenttexts.h"
+#include "components/texts/componenttexts.h"
 
 #include <QLineEdit>
 

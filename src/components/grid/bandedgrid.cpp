@@ -1,10 +1,10 @@
-#include "grid/bandedgrid.h"
+#include "components/grid/bandedgrid.h"
 
-#include "grid/bandedgridaccessible.h"
-#include "grid/filterdropdown.h"
-#include "grid/gridfilter.h"
-#include "grid/gridfilterbar.h"
-#include "texts/componenttexts.h"
+#include "components/grid/bandedgridaccessible.h"
+#include "components/grid/filterdropdown.h"
+#include "components/grid/gridfilter.h"
+#include "components/grid/gridfilterbar.h"
+#include "components/texts/componenttexts.h"
 
 #include <QApplication>
 #include <QClipboard>

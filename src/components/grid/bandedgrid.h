@@ -1,7 +1,7 @@
 #pragma once
 
-#include "grid/bandedtableview.h"
-#include "grid/gridgeometry.h"
+#include "components/grid/bandedtableview.h"
+#include "components/grid/gridgeometry.h"
 
 #include <QAbstractScrollArea>
 #include <QPixmap>

@@ -1,7 +1,7 @@
-#include "grid/bandedgridaccessible.h"
+#include "components/grid/bandedgridaccessible.h"
 
-#include "grid/bandedgrid.h"
-#include "grid/gridfilterbar.h"
+#include "components/grid/bandedgrid.h"
+#include "components/grid/gridfilterbar.h"
 
 #include <QCoreApplication>
 

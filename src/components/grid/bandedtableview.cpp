@@ -1,9 +1,9 @@
-#include "grid/bandedtableview.h"
+#include "components/grid/bandedtableview.h"
 
-#include "filter/caselesscollation.h"
-#include "filter/filtercolumns.h"
-#include "filter/filtermatcher.h"
-#include "filter/filtertext.h"
+#include "components/filter/caselesscollation.h"
+#include "components/filter/filtercolumns.h"
+#include "components/filter/filtermatcher.h"
+#include "components/filter/filtertext.h"
 
 #include <QDate>
 #include <QSet>

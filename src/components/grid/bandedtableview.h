@@ -1,9 +1,9 @@
 #pragma once
 
-#include "catalogtable.h"
-#include "filter/filterexpression.h"
-#include "grid/columnorder.h"
-#include "grid/gridlayout.h"
+#include "components/filter/filterexpression.h"
+#include "components/grid/columnorder.h"
+#include "components/grid/gridlayout.h"
+#include "data/catalogtable.h"
 
 #include <QObject>
 #include <QString>

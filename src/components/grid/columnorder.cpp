@@ -1,6 +1,6 @@
-#include "grid/columnorder.h"
+#include "components/grid/columnorder.h"
 
-#include "collation.h"
+#include "data/collation.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
-#include "grid/filterdropdown.h"
+#include "components/grid/filterdropdown.h"
 
-#include "texts/componenttexts.h"
+#include "components/texts/componenttexts.h"
 
 #include <QKeyEvent>
 #include <QListView>

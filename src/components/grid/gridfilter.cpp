@@ -1,9 +1,9 @@
-#include "grid/gridfilter.h"
+#include "components/grid/gridfilter.h"
 
-#include "filter/customfilterdialog.h"
-#include "filter/filterbuilderdialog.h"
-#include "filter/filtercolumns.h"
-#include "grid/bandedtableview.h"
+#include "components/filter/customfilterdialog.h"
+#include "components/filter/filterbuilderdialog.h"
+#include "components/filter/filtercolumns.h"
+#include "components/grid/bandedtableview.h"
 
 GridFilter::GridFilter(BandedGrid& grid)
     : QObject(&grid)

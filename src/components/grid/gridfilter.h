@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/bandedgrid.h"
+#include "components/grid/bandedgrid.h"
 
 #include <QObject>
 

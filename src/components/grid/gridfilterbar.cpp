@@ -1,6 +1,6 @@
-#include "grid/gridfilterbar.h"
+#include "components/grid/gridfilterbar.h"
 
-#include "texts/componenttexts.h"
+#include "components/texts/componenttexts.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

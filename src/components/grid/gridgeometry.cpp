@@ -1,4 +1,4 @@
-#include "grid/gridgeometry.h"
+#include "components/grid/gridgeometry.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "grid/gridlayout.h"
+#include "components/grid/gridlayout.h"
 
 #include <QRect>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "fields.h"
-#include "grid/gridlook.h"
+#include "components/grid/gridlook.h"
+#include "data/fields.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "grid/gridlook.h"
+#include "components/grid/gridlook.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "platform/busyprogress.h"
+#include "components/platform/busyprogress.h"
 
-#include "platform/windowplacement.h"
+#include "components/platform/windowplacement.h"
 
 #include <QApplication>
 #include <QLabel>

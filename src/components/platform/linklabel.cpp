@@ -1,4 +1,4 @@
-#include "platform/linklabel.h"
+#include "components/platform/linklabel.h"
 
 #include <QMouseEvent>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "platform/platformfonts.h"
+#include "components/platform/platformfonts.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "platform/splitbutton.h"
+#include "components/platform/splitbutton.h"
 
 #include <QKeyEvent>
 #include <QMenu>

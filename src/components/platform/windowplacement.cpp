@@ -1,4 +1,4 @@
-#include "platform/windowplacement.h"
+#include "components/platform/windowplacement.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "report/linebreaker.h"
+#include "components/report/linebreaker.h"
 
-#include "report/textmeasurer.h"
+#include "components/report/textmeasurer.h"
 
 namespace {
 

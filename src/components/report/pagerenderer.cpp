@@ -1,6 +1,6 @@
-#include "report/pagerenderer.h"
+#include "components/report/pagerenderer.h"
 
-#include "report/pagestore.h"
+#include "components/report/pagestore.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>

@@ -1,4 +1,4 @@
-#include "report/pagestore.h"
+#include "components/report/pagestore.h"
 
 #include <QtEndian>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/reporttemplate.h"
+#include "components/report/reporttemplate.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,8 +1,8 @@
-#include "report/pagestorefile.h"
+#include "components/report/pagestorefile.h"
 
-#include "atomicfile.h"
-#include "error.h"
-#include "report/pagestore.h"
+#include "components/report/pagestore.h"
+#include "data/atomicfile.h"
+#include "data/error.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>

@@ -1,4 +1,4 @@
-#include "report/previewicons.h"
+#include "components/report/previewicons.h"
 
 #include <QImage>
 #include <QLinearGradient>

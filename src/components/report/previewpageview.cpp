@@ -1,7 +1,7 @@
-#include "report/previewpageview.h"
+#include "components/report/previewpageview.h"
 
-#include "report/pagerenderer.h"
-#include "report/pagestore.h"
+#include "components/report/pagerenderer.h"
+#include "components/report/pagestore.h"
 
 #include <QPainter>
 #include <QScrollBar>

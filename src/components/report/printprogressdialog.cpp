@@ -1,4 +1,4 @@
-#include "report/printprogressdialog.h"
+#include "components/report/printprogressdialog.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,4 +1,4 @@
-#include "report/recordsource.h"
+#include "components/report/recordsource.h"
 
 int CatalogueRecordSource::recordCount() const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogtable.h"
+#include "data/catalogtable.h"
 
 #include <QString>
 #include <QStringView>

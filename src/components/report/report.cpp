@@ -1,13 +1,13 @@
-#include "report/report.h"
+#include "components/report/report.h"
 
-#include "atomicfile.h"
-#include "error.h"
-#include "report/pagerenderer.h"
-#include "report/pagestore.h"
-#include "report/printprogressdialog.h"
-#include "report/recordsource.h"
-#include "report/reportgenerator.h"
-#include "report/reportpreview.h"
+#include "components/report/pagerenderer.h"
+#include "components/report/pagestore.h"
+#include "components/report/printprogressdialog.h"
+#include "components/report/recordsource.h"
+#include "components/report/reportgenerator.h"
+#include "components/report/reportpreview.h"
+#include "data/atomicfile.h"
+#include "data/error.h"
 
 #include <QApplication>
 #include <QEventLoop>

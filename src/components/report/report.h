@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/reportpreview.h"
-#include "report/reporttemplate.h"
+#include "components/report/reportpreview.h"
+#include "components/report/reporttemplate.h"
 
 #include <QObject>
 #include <QPointer>

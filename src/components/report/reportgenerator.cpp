@@ -1,6 +1,6 @@
-#include "report/reportgenerator.h"
+#include "components/report/reportgenerator.h"
 
-#include "report/recordsource.h"
+#include "components/report/recordsource.h"
 
 #include <QCoreApplication>
 #include <QPaintDevice>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "report/linebreaker.h"
-#include "report/pagestore.h"
-#include "report/reporttemplate.h"
-#include "report/textmeasurer.h"
+#include "components/report/linebreaker.h"
+#include "components/report/pagestore.h"
+#include "components/report/reporttemplate.h"
+#include "components/report/textmeasurer.h"
 
 #include <QString>
 

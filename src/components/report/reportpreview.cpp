@@ -1,10 +1,10 @@
-#include "report/reportpreview.h"
+#include "components/report/reportpreview.h"
 
-#include "error.h"
-#include "report/pagestorefile.h"
-#include "report/previewicons.h"
-#include "report/previewpageview.h"
-#include "report/report.h"
+#include "components/report/pagestorefile.h"
+#include "components/report/previewicons.h"
+#include "components/report/previewpageview.h"
+#include "components/report/report.h"
+#include "data/error.h"
 
 #include <QAction>
 #include <QApplication>

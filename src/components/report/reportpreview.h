@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/pagestore.h"
+#include "components/report/pagestore.h"
 
 #include <QMainWindow>
 

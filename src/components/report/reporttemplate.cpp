@@ -1,4 +1,4 @@
-#include "report/reporttemplate.h"
+#include "components/report/reporttemplate.h"
 
 #include <QGuiApplication>
 #include <QPalette>

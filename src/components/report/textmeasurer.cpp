@@ -1,4 +1,4 @@
-#include "report/textmeasurer.h"
+#include "components/report/textmeasurer.h"
 
 #include <QPaintDevice>
 

@@ -1,4 +1,4 @@
-#include "texts/componenttexts.h"
+#include "components/texts/componenttexts.h"
 
 void TextRegistry::add(QStringView key, QStringView replacement)
 {

@@ -1,7 +1,7 @@
-#include "htmllisting.h"
+#include "listings/html/htmllisting.h"
 
-#include "grid/bandedtableview.h"
-#include "htmlpage.h"
+#include "components/grid/bandedtableview.h"
+#include "listings/html/htmlpage.h"
 
 #include <QApplication>
 #include <QPalette>

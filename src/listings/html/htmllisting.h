@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cellstyle.h"
-#include "listingtable.h"
-#include "progress.h"
+#include "data/progress.h"
+#include "listings/html/cellstyle.h"
+#include "listings/html/listingtable.h"
 
 #include <QString>
 

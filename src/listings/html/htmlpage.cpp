@@ -1,9 +1,9 @@
-#include "htmlpage.h"
+#include "listings/html/htmlpage.h"
 
-#include "atomicfile.h"
-#include "cellstyle.h"
-#include "codepage.h"
-#include "listingtable.h"
+#include "data/atomicfile.h"
+#include "data/codepage.h"
+#include "listings/html/cellstyle.h"
+#include "listings/html/listingtable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "listingtable.h"
+#include "listings/html/listingtable.h"
 
-#include "codepage.h"
-#include "error.h"
+#include "data/codepage.h"
+#include "data/error.h"
 
 #include <algorithm>
 #include <cstring>

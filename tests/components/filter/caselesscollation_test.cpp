@@ -1,5 +1,5 @@
-#include "codepage.h"
-#include "filter/caselesscollation.h"
+#include "components/filter/caselesscollation.h"
+#include "data/codepage.h"
 
 #include <gtest/gtest.h>
 

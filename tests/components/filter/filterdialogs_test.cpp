@@ -1,14 +1,14 @@
 // The custom filter and filter builder dialogs, driven as a user would.
-#include "error.h"
-#include "filter/customfilterdialog.h"
-#include "filter/filterbuilderdialog.h"
-#include "filter/filterfile.h"
-#include "filter/filtertext.h"
-#include "filter/valuebox.h"
+#include "components/filter/customfilterdialog.h"
+#include "components/filter/filterbuilderdialog.h"
+#include "components/filter/filterfile.h"
+#include "components/filter/filtertext.h"
+#include "components/filter/valuebox.h"
+#include "components/texts/componenttexts.h"
+#include "data/error.h"
 #include "filterbuilderrows.h"
 #include "filterfixture.h"
 #include "testenvironment.h"
-#include "texts/componenttexts.h"
 
 #include <QComboBox>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "filter/filterdraft.h"
+#include "components/filter/filterdraft.h"
 #include "filterfixture.h"
 
 #include <gtest/gtest.h>

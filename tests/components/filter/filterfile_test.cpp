@@ -1,8 +1,8 @@
-#include "error.h"
-#include "filter/filterfile.h"
+#include "components/filter/filterfile.h"
+#include "components/texts/componenttexts.h"
+#include "data/error.h"
 #include "filterfixture.h"
 #include "testenvironment.h"
-#include "texts/componenttexts.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogtable.h"
-#include "filter/filtercolumns.h"
+#include "components/filter/filtercolumns.h"
+#include "data/catalogtable.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
-#include "error.h"
-#include "filter/filtermatcher.h"
+#include "components/filter/filtermatcher.h"
+#include "components/texts/componenttexts.h"
+#include "data/error.h"
 #include "filterfixture.h"
-#include "texts/componenttexts.h"
 
 #include <gtest/gtest.h>
 

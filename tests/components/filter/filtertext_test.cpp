@@ -1,6 +1,6 @@
-#include "filter/filtertext.h"
+#include "components/filter/filtertext.h"
+#include "components/texts/componenttexts.h"
 #include "filterfixture.h"
-#include "texts/componenttexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "catalogtable.h"
-#include "grid/bandedgrid.h"
-#include "grid/bandedtableview.h"
-#include "platform/platformfonts.h"
+#include "components/grid/bandedgrid.h"
+#include "components/grid/bandedtableview.h"
+#include "components/platform/platformfonts.h"
+#include "data/catalogtable.h"
 #include "testenvironment.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "catalogtable.h"
-#include "grid/bandedgrid.h"
-#include "grid/bandedgridaccessible.h"
-#include "grid/bandedtableview.h"
-#include "grid/gridfilterbar.h"
-#include "platform/platformfonts.h"
+#include "components/grid/bandedgrid.h"
+#include "components/grid/bandedgridaccessible.h"
+#include "components/grid/bandedtableview.h"
+#include "components/grid/gridfilterbar.h"
+#include "components/platform/platformfonts.h"
+#include "data/catalogtable.h"
 #include "testenvironment.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #include "catalogfixture.h"
-#include "error.h"
-#include "grid/bandedtableview.h"
+#include "components/grid/bandedtableview.h"
+#include "data/error.h"
 
 #include <QSignalSpy>
 

@@ -1,6 +1,6 @@
 // The values a column's filter drop-down lists.
 #include "catalogfixture.h"
-#include "grid/bandedtableview.h"
+#include "components/grid/bandedtableview.h"
 
 namespace {
 

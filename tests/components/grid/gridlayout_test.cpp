@@ -1,4 +1,4 @@
-#include "grid/gridlayout.h"
+#include "components/grid/gridlayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/busyprogress.h"
+#include "components/platform/busyprogress.h"
 #include "testenvironment.h"
 
 #include <QApplication>

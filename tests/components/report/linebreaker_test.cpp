@@ -1,4 +1,4 @@
-#include "report/linebreaker.h"
+#include "components/report/linebreaker.h"
 #include "reportfixture.h"
 
 #include <QPdfWriter>

@@ -1,5 +1,5 @@
-#include "report/pagerenderer.h"
-#include "report/reportgenerator.h"
+#include "components/report/pagerenderer.h"
+#include "components/report/reportgenerator.h"
 #include "reportfixture.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "error.h"
-#include "report/pagestore.h"
-#include "report/pagestorefile.h"
+#include "components/report/pagestore.h"
+#include "components/report/pagestorefile.h"
+#include "data/error.h"
 #include "reportfixture.h"
 #include "testenvironment.h"
 

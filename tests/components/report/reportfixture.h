@@ -1,10 +1,10 @@
 #pragma once
 
+#include "components/report/pagestore.h"
+#include "components/report/recordsource.h"
+#include "components/report/reporttemplate.h"
+#include "components/report/textmeasurer.h"
 #include "pageelements.h"
-#include "report/pagestore.h"
-#include "report/recordsource.h"
-#include "report/reporttemplate.h"
-#include "report/textmeasurer.h"
 
 #include <QImage>
 #include <QString>

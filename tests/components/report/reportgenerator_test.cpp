@@ -1,5 +1,5 @@
-#include "report/report.h"
-#include "report/reportgenerator.h"
+#include "components/report/report.h"
+#include "components/report/reportgenerator.h"
 #include "reportfixture.h"
 
 #include <QPrinter>

@@ -1,4 +1,4 @@
-#include "texts/componenttexts.h"
+#include "components/texts/componenttexts.h"
 
 #include <gtest/gtest.h>
 

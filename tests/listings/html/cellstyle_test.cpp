@@ -1,4 +1,4 @@
-#include "cellstyle.h"
+#include "listings/html/cellstyle.h"
 #include "testenvironment.h"
 
 #include <QGuiApplication>

@@ -1,13 +1,13 @@
 // A listing of a grouped grid, opened in a real browser: the table it builds
 // has the rows of the groups, the books and the footers, with their spans and
 // texts.
+#include "app/maingrid.h"
 #include "catalogfixture.h"
-#include "cellstyle.h"
+#include "components/grid/bandedtableview.h"
 #include "domtable.h"
-#include "grid/bandedtableview.h"
 #include "headlessbrowser.h"
-#include "htmllisting.h"
-#include "maingrid.h"
+#include "listings/html/cellstyle.h"
+#include "listings/html/htmllisting.h"
 #include "testenvironment.h"
 
 #include <gtest/gtest.h>

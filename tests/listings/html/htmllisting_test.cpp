@@ -1,12 +1,12 @@
 // The HTML listing of the main window's grid: the table laid out from the
 // grid's bands, headers, rows and groups, its classes, and the page written.
+#include "app/maingrid.h"
 #include "catalogfixture.h"
-#include "cellstyle.h"
-#include "codepage.h"
-#include "error.h"
-#include "grid/bandedtableview.h"
-#include "htmllisting.h"
-#include "maingrid.h"
+#include "components/grid/bandedtableview.h"
+#include "data/codepage.h"
+#include "data/error.h"
+#include "listings/html/cellstyle.h"
+#include "listings/html/htmllisting.h"
 #include "testenvironment.h"
 
 #include <QDir>

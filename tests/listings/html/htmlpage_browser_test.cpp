@@ -1,10 +1,10 @@
 // Pages written by the writer, opened in a real browser: the table the
 // browser builds must have the rows, cells, spans and texts we meant.
-#include "cellstyle.h"
 #include "domtable.h"
 #include "headlessbrowser.h"
-#include "htmlpage.h"
-#include "listingtable.h"
+#include "listings/html/cellstyle.h"
+#include "listings/html/htmlpage.h"
+#include "listings/html/listingtable.h"
 #include "testenvironment.h"
 
 #include <QDir>

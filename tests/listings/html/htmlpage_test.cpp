@@ -1,7 +1,7 @@
-#include "cellstyle.h"
-#include "error.h"
-#include "htmlpage.h"
-#include "listingtable.h"
+#include "data/error.h"
+#include "listings/html/cellstyle.h"
+#include "listings/html/htmlpage.h"
+#include "listings/html/listingtable.h"
 #include "testenvironment.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "error.h"
-#include "listingtable.h"
+#include "data/error.h"
+#include "listings/html/listingtable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "catalogfixture.h"
-#include "report/pagerenderer.h"
-#include "report/textmeasurer.h"
+#include "components/report/pagerenderer.h"
+#include "components/report/textmeasurer.h"
+#include "listings/report/catalogreport.h"
 #include "reporttestsupport.h"
-#include "ufqrstscad.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,11 +1,11 @@
-#include "catalogtable.h"
-#include "error.h"
-#include "report/previewpageview.h"
-#include "report/printprogressdialog.h"
-#include "report/reportpreview.h"
+#include "components/report/previewpageview.h"
+#include "components/report/printprogressdialog.h"
+#include "components/report/reportpreview.h"
+#include "data/catalogtable.h"
+#include "data/error.h"
+#include "listings/report/catalogreport.h"
 #include "reporttestsupport.h"
 #include "testenvironment.h"
-#include "ufqrstscad.h"
 
 #include <QAbstractPrintDialog>
 #include <QAction>

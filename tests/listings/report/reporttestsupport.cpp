@@ -1,6 +1,6 @@
 #include "reporttestsupport.h"
 
-#include "catalogtable.h"
+#include "data/catalogtable.h"
 #include "testenvironment.h"
 
 #include <QFont>

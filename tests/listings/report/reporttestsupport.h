@@ -1,7 +1,7 @@
 #pragma once
 
+#include "components/report/pagestore.h"
 #include "pageelements.h"
-#include "report/pagestore.h"
 
 #include <QByteArray>
 #include <QImage>

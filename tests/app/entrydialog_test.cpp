@@ -1,12 +1,12 @@
-#include "application.h"
-#include "codepage.h"
-#include "dbcontrols.h"
-#include "ffmain.h"
-#include "grid/bandedtableview.h"
+#include "app/application.h"
+#include "app/dbcontrols.h"
+#include "app/entrydialog.h"
+#include "app/mainwindow.h"
+#include "components/grid/bandedtableview.h"
+#include "data/codepage.h"
+#include "data/datamodule.h"
 #include "messageboxes.h"
 #include "testenvironment.h"
-#include "udm1.h"
-#include "ufmfscad.h"
 
 #include <QClipboard>
 #include <QDropEvent>
@@ -1338,4 +1338,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "ufmfscad_test.moc"
+#include "entrydialog_test.moc"

@@ -1,13 +1,13 @@
-#include "tomstart.h"
+#include "app/program.h"
 
-#include "application.h"
-#include "cellstyle.h"
-#include "ffmain.h"
-#include "platform/busyprogress.h"
-#include "programlock.h"
-#include "shutdownsignals.h"
-#include "ufmfscad.h"
-#include "ufqrstscad.h"
+#include "app/application.h"
+#include "app/entrydialog.h"
+#include "app/mainwindow.h"
+#include "app/programlock.h"
+#include "app/shutdownsignals.h"
+#include "components/platform/busyprogress.h"
+#include "listings/html/cellstyle.h"
+#include "listings/report/catalogreport.h"
 
 using namespace Qt::Literals::StringLiterals;
 

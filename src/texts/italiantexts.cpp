@@ -1,6 +1,6 @@
-#include "ucxtranslate.h"
+#include "texts/italiantexts.h"
 
-#include "texts/componenttexts.h"
+#include "components/texts/componenttexts.h"
 
 namespace {
 

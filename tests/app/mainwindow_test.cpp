@@ -1,15 +1,15 @@
-#include "application.h"
-#include "ffmain.h"
-#include "grid/bandedgrid.h"
-#include "grid/bandedtableview.h"
-#include "grid/gridfilter.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "components/grid/bandedgrid.h"
+#include "components/grid/bandedtableview.h"
+#include "components/grid/gridfilter.h"
+#include "components/platform/splitbutton.h"
+#include "components/report/report.h"
+#include "components/report/reportpreview.h"
+#include "data/datamodule.h"
+#include "listings/report/catalogreport.h"
 #include "messageboxes.h"
-#include "platform/splitbutton.h"
-#include "report/report.h"
-#include "report/reportpreview.h"
 #include "testenvironment.h"
-#include "udm1.h"
-#include "ufqrstscad.h"
 
 #include <QMenu>
 #include <QMessageBox>
@@ -356,4 +356,4 @@ int main(int argc, char** argv)
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "ffmain_test.moc"
+#include "mainwindow_test.moc"

@@ -1,5 +1,5 @@
-#include "texts/componenttexts.h"
-#include "ucxtranslate.h"
+#include "components/texts/componenttexts.h"
+#include "texts/italiantexts.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
-#include "ufqrstscad.h"
+#include "listings/report/catalogreport.h"
 
-#include "catalogtable.h"
+#include "data/catalogtable.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "regionalsettings.h"
-#include "udm1.h"
+#include "data/datamodule.h"
+#include "data/regionalsettings.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "udm1.h"
+#include "data/datamodule.h"
 
-#include "atomicfile.h"
-#include "error.h"
+#include "data/atomicfile.h"
+#include "data/error.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "report/recordsource.h"
-#include "report/report.h"
-#include "report/reporttemplate.h"
+#include "components/report/recordsource.h"
+#include "components/report/report.h"
+#include "components/report/reporttemplate.h"
 
 #include <QWidget>
 

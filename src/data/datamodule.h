@@ -1,9 +1,9 @@
 #pragma once
 
-#include "catalogtable.h"
-#include "changejournal.h"
-#include "datasource.h"
-#include "timestamp.h"
+#include "data/catalogtable.h"
+#include "data/changejournal.h"
+#include "data/datasource.h"
+#include "data/timestamp.h"
 
 #include <QObject>
 #include <QString>

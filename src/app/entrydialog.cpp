@@ -1,11 +1,11 @@
-#include "ufmfscad.h"
+#include "app/entrydialog.h"
 
-#include "application.h"
-#include "catalogtable.h"
-#include "datasource.h"
-#include "dbcontrols.h"
-#include "platform/platformfonts.h"
-#include "platform/windowplacement.h"
+#include "app/application.h"
+#include "app/dbcontrols.h"
+#include "components/platform/platformfonts.h"
+#include "components/platform/windowplacement.h"
+#include "data/catalogtable.h"
+#include "data/datasource.h"
 
 #include <QKeyEvent>
 #include <QLabel>
