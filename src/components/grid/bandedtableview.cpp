@@ -130,6 +130,7 @@ void BandedTableView::setFilter(FilterExpression filter)
     m_matcher = std::move(matcher);
     m_filterEnabled = true;
     rebuild();
+    emit shownBooksReset();
     emit filterChanged();
 }
 
@@ -139,6 +140,7 @@ void BandedTableView::setFilterEnabled(bool enabled)
         return;
     m_filterEnabled = enabled;
     rebuild();
+    emit shownBooksReset();
     emit filterChanged();
 }
 
@@ -704,11 +706,14 @@ void BandedTableView::onRowInserted(RowId row)
         return;
     insertData(row);
     afterOneRowMoved();
+    emit shownBookAdded(row);
 }
 
 void BandedTableView::onRowAboutToChange(RowId row)
 {
     m_changing = locate(row);
+    if (m_changing >= 0)
+        emit shownBookLeaving(row);
 }
 
 void BandedTableView::onRowChanged(RowId row)
@@ -722,6 +727,8 @@ void BandedTableView::onRowChanged(RowId row)
         insertData(row);
     if (old >= 0 || shown)
         afterOneRowMoved();
+    if (shown)
+        emit shownBookAdded(row);
 }
 
 void BandedTableView::onRowAboutToBeRemoved(RowId row)
@@ -729,6 +736,7 @@ void BandedTableView::onRowAboutToBeRemoved(RowId row)
     const int index = locate(row);
     if (index < 0)
         return;
+    emit shownBookLeaving(row);
     removeData(index);
     afterOneRowMoved();
 }
@@ -740,6 +748,7 @@ void BandedTableView::onReset()
             order->forget();
     }
     rebuild();
+    emit shownBooksReset();
 }
 
 // --- Values of a column

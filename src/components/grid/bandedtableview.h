@@ -142,6 +142,16 @@ signals:
     // Bands or columns changed (moved, resized, grouped away).
     void layoutChanged();
     void focusChanged();
+    // The books shown, whatever their order and grouping, for those who keep
+    // figures of them (summaries, statistics) up to date one book at a time:
+    // a book joined the shown books (stored, or changed so that it passes);
+    // a shown book is about to leave them (removed, or about to change: its
+    // values are still the old ones, and it may join again after the change);
+    // the shown books were chosen anew (a filter, a load, bulk changes), and
+    // are to be read again whole. Sorting and grouping change none of them.
+    void shownBookAdded(RowId row);
+    void shownBookLeaving(RowId row);
+    void shownBooksReset();
 
 private:
     struct Level

@@ -602,3 +602,88 @@ TEST_F(BandedTableViewTest, ChangesKeepTheSameRowsAsAFreshView)
         }
     }
 }
+
+// A figure of the shown books kept one book at a time by the view's signals
+// (here the number of books and the letters of their authors) is always that
+// of the books shown, through stores, changes, deletions, filters, sorting
+// and grouping.
+TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
+{
+    struct Figure
+    {
+        int books = 0;
+        qsizetype letters = 0;
+    } kept;
+    auto letters = [this](RowId row) { return table.displayText(row, Field::Autore).size(); };
+    auto counted = [&] {
+        Figure figure;
+        for (int i = 0; i < view->rowCount(); ++i) {
+            if (view->row(i).kind == BandedTableView::Row::Kind::Data) {
+                ++figure.books;
+                figure.letters += letters(view->row(i).row);
+            }
+        }
+        return figure;
+    };
+    auto readAll = [&] {
+        kept = {};
+        view->expandAll();
+        kept = counted();
+    };
+    QObject::connect(view.get(), &BandedTableView::shownBookAdded, [&](RowId row) {
+        ++kept.books;
+        kept.letters += letters(row);
+    });
+    QObject::connect(view.get(), &BandedTableView::shownBookLeaving, [&](RowId row) {
+        --kept.books;
+        kept.letters -= letters(row);
+    });
+    QObject::connect(view.get(), &BandedTableView::shownBooksReset, readAll);
+    readAll();
+    const char* authors[] = {"ROSSI", "BIANCHI", "VERDI", "NERI", "DE AMICIS"};
+    uint32_t seed = 11;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    for (int step = 0; step < 200; ++step) {
+        switch (next(6)) {
+        case 0:
+            addBook({{Field::Titolo, u"T%1"_s.arg(next(50))},
+                {Field::Autore, QString::fromLatin1(authors[next(5)])}});
+            break;
+        case 1:
+            if (table.recordCount() > 0) {
+                table.moveTo(next(table.recordCount()));
+                table.edit();
+                table.setText(Field::Autore, QString::fromLatin1(authors[next(5)]));
+                table.post();
+            }
+            break;
+        case 2:
+            if (table.recordCount() > 0) {
+                table.moveTo(next(table.recordCount()));
+                table.remove();
+            }
+            break;
+        case 3:
+            view->setFilter(where(
+                Field::Autore, FilterOperator::NotEqual, QString::fromLatin1(authors[next(5)])));
+            break;
+        case 4:
+            view->setFilterEnabled(!view->isFilterEnabled());
+            break;
+        default:
+            if (view->groupedColumns().empty())
+                view->groupBy(column(Field::Autore));
+            else
+                view->ungroup(column(Field::Autore));
+            view->sortBy(column(Field::Titolo), SortOrder::Descending);
+            break;
+        }
+        view->expandAll();
+        const Figure expected = counted();
+        ASSERT_EQ(kept.books, expected.books) << "step " << step;
+        ASSERT_EQ(kept.letters, expected.letters) << "step " << step;
+    }
+}
