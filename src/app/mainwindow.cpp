@@ -70,6 +70,7 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     cxGrid1 = new BandedGrid(*cxGrid1DBTableView1, this);
     cxGrid1->setObjectName(u"cxGrid1"_s);
     cxGrid1->setAccessibleName(u"Catalogo dei libri"_s);
+    connect(cxGrid1, &BandedGrid::noBookFocused, this, &TFFMAIN::tellNoBookFocused);
 
     auto* central = new QWidget(this);
     central->setAutoFillBackground(true);
@@ -310,15 +311,26 @@ void TFFMAIN::BBInserisciClick()
 
 // The book the commands act on: the grid's focused book, which is the
 // table's current row. None when the grid shows no book or its focus is on a
-// group row; the commands then do nothing, as on an empty catalogue.
-bool TFFMAIN::hasFocusedBook() const
+// group row: the commands then do nothing, and the status line says why. On
+// an empty catalogue they do nothing and say nothing.
+bool TFFMAIN::hasFocusedBook()
 {
-    return m_dm.ScadData.recordCount() > 0 && cxGrid1DBTableView1->focusedBook() != NoRow;
+    if (m_dm.ScadData.recordCount() == 0)
+        return false;
+    if (cxGrid1DBTableView1->focusedBook() != NoRow)
+        return true;
+    tellNoBookFocused();
+    return false;
+}
+
+void TFFMAIN::tellNoBookFocused()
+{
+    statusBar()->showMessage(u"Selezionare un libro"_s);
 }
 
 void TFFMAIN::BBModificaClick()
 {
-    if (!m_entryForm || !hasFocusedBook())
+    if (!hasFocusedBook() || !m_entryForm)
         return;
     ReturnToCurrentRow current(m_dm.ScadData);
     m_entryForm->OpenForModify();

@@ -71,7 +71,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool hasFocusedBook() const;
+    bool hasFocusedBook();
+    void tellNoBookFocused();
     QWidget* makeHeader();
     QWidget* makeButtonColumn();
     QWidget* makeFooter();

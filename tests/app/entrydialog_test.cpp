@@ -712,6 +712,27 @@ private slots:
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
     }
 
+    // A change that takes the book out of the grid's filter hands the focus
+    // to the book the grid showed below it, which the commands act on next.
+    void aBookChangedOutOfTheFilterGivesTheFocusToItsNeighbour()
+    {
+        addBooks({"ALFA", "BETA", "GAMMA"});
+        BandedTableView& view = *window->cxGrid1DBTableView1;
+        FilterExpression withoutAuthor;
+        withoutAuthor.root.items.push_back(
+            FilterCondition {Field::Autore, FilterOperator::Blank, {}});
+        view.setFilter(withoutAuthor);
+        table().moveTo(1);
+        runDialog([this] { window->BBModificaClick(); },
+            [this] {
+                type(dialog->EAutore, u"ROSSI"_s);
+                QTest::mouseClick(dialog->BBInserisci, Qt::LeftButton);
+            });
+        QCOMPARE(view.dataRowCount(), 2);
+        QCOMPARE(table().displayText(Field::Titolo), u"GAMMA"_s);
+        QCOMPARE(gridRow(), table().currentRow());
+    }
+
     void modifyOnAnEmptyCatalogueDoesNothing()
     {
         const MessageBoxes::ModalWatch watch;

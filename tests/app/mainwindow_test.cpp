@@ -6,6 +6,7 @@
 #include "components/platform/splitbutton.h"
 #include "components/report/report.h"
 #include "components/report/reportpreview.h"
+#include "data/changejournal.h"
 #include "data/datamodule.h"
 #include "listings/report/catalogreport.h"
 #include "messageboxes.h"
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -227,15 +229,21 @@ private slots:
     void commandsDoNothingWithoutAFocusedBook_data()
     {
         QTest::addColumn<bool>("grouped");
-        QTest::newRow("a filter hiding every book") << false;
-        QTest::newRow("collapsed groups") << true;
+        QTest::addColumn<QString>("command");
+        for (const char* command : {"Modifica", "Cancella", "Delete"}) {
+            QTest::addRow("a filter hiding every book, %s", command)
+                << false << QString::fromLatin1(command);
+            QTest::addRow("collapsed groups, %s", command) << true << QString::fromLatin1(command);
+        }
     }
 
     // With no book shown, or the focus on a group row, "Modifica",
-    // "Cancella" and the Delete key do nothing, as on an empty catalogue.
+    // "Cancella" and the Delete key change nothing and open nothing; the
+    // status line says why.
     void commandsDoNothingWithoutAFocusedBook()
     {
         QFETCH(bool, grouped);
+        QFETCH(QString, command);
         addBooks({"A", "B"});
         BandedTableView& view = *window->cxGrid1DBTableView1;
         if (grouped) {
@@ -246,13 +254,72 @@ private slots:
                 view.layout().columnOf(Field::Autore), {ColumnFilterPick::Kind::NonBlanks, {}});
         }
         QCOMPARE(view.focusedBook(), NoRow);
+        window->statusBar()->clearMessage();
         const MessageBoxes::ModalWatch watch;
-        window->BBModificaClick();
-        window->BBCancellaClick();
-        window->cxGrid1->setFocus();
-        QTest::keyClick(window->cxGrid1, Qt::Key_Delete);
+        if (command == u"Modifica"_s) {
+            window->BBModifica->click();
+        } else if (command == u"Cancella"_s) {
+            window->BBCancella->click();
+        } else {
+            window->cxGrid1->setFocus();
+            QTest::keyClick(window->cxGrid1, Qt::Key_Delete);
+        }
         QTest::qWait(20);
         QVERIFY(!watch.opened());
+        QCOMPARE(dm->ScadData.recordCount(), 2);
+        QCOMPARE(window->statusBar()->currentMessage(), u"Selezionare un libro"_s);
+    }
+
+    void deletionFocusesTheNeighbourShownInTheGrid_data()
+    {
+        QTest::addColumn<bool>("byKey"); // else "Cancella" answered Yes
+        QTest::newRow("Delete key") << true;
+        QTest::newRow("Cancella") << false;
+    }
+
+    // Sorted by author, the book below the deleted one in the grid takes the
+    // focus (not the next title), so that a second deletion removes the
+    // neighbour the user saw; Ctrl+Z brings the book back focused and Ctrl+Y
+    // deletes it again.
+    void deletionFocusesTheNeighbourShownInTheGrid()
+    {
+        QFETCH(bool, byKey);
+        const char* books[][2] = {{"A", "VERDI"}, {"B", "BIANCHI"}, {"C", "ROSSI"}, {"D", "NERI"}};
+        for (const auto& [title, author] : books) {
+            dm->ScadData.append();
+            dm->ScadData.setText(Field::Titolo, QString::fromLatin1(title));
+            dm->ScadData.setText(Field::Autore, QString::fromLatin1(author));
+            dm->ScadData.post();
+        }
+        dm->journal().start(
+            dir->filePath(u"Librdata.journal"_s), PendingIdentity(DataFileIdentity::absent()));
+        BandedTableView& view = *window->cxGrid1DBTableView1;
+        view.sortBy(view.layout().columnOf(Field::Autore), SortOrder::Ascending);
+        // Shown: B (BIANCHI), D (NERI), C (ROSSI), A (VERDI).
+        dm->ScadData.moveTo(1); // "B"
+        window->cxGrid1->setFocus();
+        auto deleteFocused = [&] {
+            if (byKey)
+                QTest::keyClick(window->cxGrid1, Qt::Key_Delete);
+            else
+                answerDeleteQuestion(Qt::Key_Y);
+        };
+        deleteFocused();
+        QCOMPARE(currentTitle(), u"D"_s); // the next title would be "C"
+        QCOMPARE(view.focusedBook(), dm->ScadData.currentRow());
+        deleteFocused();
+        QCOMPARE(currentTitle(), u"C"_s);
+        QCOMPARE(dm->ScadData.recordCount(), 2);
+
+        // Back from the question box: the window takes its shortcuts again.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        window->cxGrid1->setFocus();
+        QTest::keyClick(window->cxGrid1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(currentTitle(), u"D"_s);
+        QCOMPARE(view.focusedBook(), dm->ScadData.currentRow());
+        QTest::keyClick(window->cxGrid1, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(currentTitle(), u"C"_s);
         QCOMPARE(dm->ScadData.recordCount(), 2);
     }
 

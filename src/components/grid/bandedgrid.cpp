@@ -216,19 +216,34 @@ void BandedGrid::ensureShown(int index)
         verticalScrollBar()->setValue(index);
         return;
     }
-    if (index < first + rowsThatFit(first))
+    // The footers that close right after the row come on screen with it,
+    // as far as the row stays there: Ctrl+End shows the grid's end.
+    int last = index;
+    while (last + 1 < m_view.rowCount() && !m_view.isFocusable(last + 1)
+        && firstRowEndingAt(last + 1) <= index)
+        ++last;
+    if (last < first + rowsThatFit(first))
         return;
-    verticalScrollBar()->setValue(firstRowEndingAt(index));
+    verticalScrollBar()->setValue(firstRowEndingAt(last));
 }
 
 void BandedGrid::focusRow(int index)
 {
-    if (m_view.rowCount() == 0)
+    if (!m_view.isFocusable(index))
         return;
-    index = std::clamp(index, 0, m_view.rowCount() - 1);
     m_view.setFocusedRow(index);
     ensureShown(index);
     viewport()->update();
+}
+
+// The first row from index on that can have the focus, stepping by step,
+// else the nearest one the other way.
+void BandedGrid::focusRowToward(int index, int step)
+{
+    int target = m_view.focusableRow(index, step);
+    if (target < 0)
+        target = m_view.focusableRow(index, -step);
+    focusRow(target);
 }
 
 int BandedGrid::rowAt(QPoint point) const
@@ -746,7 +761,7 @@ void BandedGrid::mousePressEvent(QMouseEvent* event)
             = expanderRect(geometry, row.level, rowTop(index)).adjusted(-3, -3, 3, 3);
         if (row.kind == RowKind::Group && expander.contains(point))
             m_view.setExpanded(row.group, !m_view.group(row.group).expanded);
-        focusRow(std::min(index, m_view.rowCount() - 1));
+        focusRow(std::min(index, m_view.rowCount() - 1)); // a footer takes no focus
         return;
     }
     const int button = groupButtonAt(point);
@@ -932,36 +947,45 @@ void BandedGrid::openFilterDropDown(int column)
 
 // --- Keys
 
+// The keys move the focus over books and group rows, never onto a footer.
+// On a group row Right and "+" expand it, Left and "-" collapse it, Enter
+// toggles it; Left on a book goes to its group row, as in a tree.
 void BandedGrid::keyPressEvent(QKeyEvent* event)
 {
     const int focused = m_view.focusedRow();
     const bool control = event->modifiers() & Qt::ControlModifier;
+    const int last = m_view.rowCount() - 1;
+    const bool onGroup = focused >= 0 && m_view.row(focused).kind == RowKind::Group;
     switch (event->key()) {
     case Qt::Key_Down:
-        focusRow(focused + 1);
+        focusRowToward(focused < 0 ? 0 : focused + 1, +1);
         break;
     case Qt::Key_Up:
-        focusRow(std::max(focused - 1, 0));
+        focusRowToward(focused < 0 ? 0 : std::max(focused - 1, 0), -1);
         break;
     case Qt::Key_PageDown:
-        focusRow(focused + rowsThatFit(firstShownRow()));
-        break;
     case Qt::Key_PageUp:
-        focusRow(std::max(focused - rowsThatFit(firstShownRow()), 0));
+        focusRow(pageTarget(focused, event->key() == Qt::Key_PageDown ? +1 : -1));
         break;
     case Qt::Key_Home:
+        focusRowToward(0, +1);
+        break;
     case Qt::Key_End:
-        focusRow(event->key() == Qt::Key_Home ? 0 : m_view.rowCount() - 1);
+        focusRowToward(last, -1);
         break;
     case Qt::Key_Left:
     case Qt::Key_Right:
-        if (focused >= 0 && m_view.row(focused).kind == RowKind::Group) {
-            m_view.setExpanded(m_view.row(focused).group, event->key() == Qt::Key_Right);
-        } else {
-            horizontalScrollBar()->triggerAction(event->key() == Qt::Key_Left
-                    ? QAbstractSlider::SliderSingleStepSub
-                    : QAbstractSlider::SliderSingleStepAdd);
-        }
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        if (!treeKey(event->key(), focused, onGroup))
+            return QAbstractScrollArea::keyPressEvent(event);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!onGroup)
+            return QAbstractScrollArea::keyPressEvent(event);
+        m_view.setExpanded(
+            m_view.row(focused).group, !m_view.group(m_view.row(focused).group).expanded);
         break;
     case Qt::Key_Delete:
         deleteFocusedBook();
@@ -983,13 +1007,58 @@ void BandedGrid::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+// A screen of rows further in a direction: the focusable row nearest to
+// that place on this side of it, else the next one beyond the focused row.
+int BandedGrid::pageTarget(int focused, int step) const
+{
+    const int page = rowsThatFit(firstShownRow());
+    const int place = std::clamp(focused + step * page, 0, std::max(m_view.rowCount() - 1, 0));
+    const int target = m_view.focusableRow(place, -step);
+    if (focused >= 0 && (target - focused) * step > 0)
+        return target;
+    const int beyond = m_view.focusableRow(focused + step, step);
+    return beyond >= 0 ? beyond : focused;
+}
+
+// Left, Right, "+" and "-": whether they did something to the groups; else
+// Left and Right scroll sideways.
+bool BandedGrid::treeKey(int key, int focused, bool onGroup)
+{
+    const bool grouped = !m_view.groupedColumns().empty();
+    const bool opens = key == Qt::Key_Right || key == Qt::Key_Plus;
+    if (onGroup) {
+        const int group = m_view.row(focused).group;
+        const bool expanded = m_view.group(group).expanded;
+        if (opens && expanded && key == Qt::Key_Right)
+            focusRowToward(focused + 1, +1); // into the group
+        else if (!opens && !expanded && key == Qt::Key_Left && m_view.parentRow(focused) >= 0)
+            focusRow(m_view.parentRow(focused)); // out to the enclosing group
+        else
+            m_view.setExpanded(group, opens);
+        return true;
+    }
+    if (grouped && key == Qt::Key_Left && focused >= 0) {
+        focusRow(m_view.parentRow(focused));
+        return true;
+    }
+    if (key == Qt::Key_Plus || key == Qt::Key_Minus)
+        return false;
+    horizontalScrollBar()->triggerAction(key == Qt::Key_Left
+            ? QAbstractSlider::SliderSingleStepSub
+            : QAbstractSlider::SliderSingleStepAdd);
+    return true;
+}
+
 // The focused book leaves the catalogue at once, without a question.
 void BandedGrid::deleteFocusedBook()
 {
     const int focused = m_view.focusedRow();
-    if (focused < 0 || m_view.row(focused).kind != RowKind::Data)
-        return;
     CatalogueTable& table = m_view.table();
+    if (focused < 0 || m_view.row(focused).kind != RowKind::Data) {
+        if (table.recordCount() > 0)
+            emit noBookFocused();
+        return;
+    }
     table.moveToRow(m_view.row(focused).row);
     table.remove();
 }

@@ -73,6 +73,9 @@ signals:
     void columnFilterPicked(int column, const ColumnFilterPick& pick);
     // "Customize..." on the filter bar.
     void customizeFilterRequested();
+    // Delete was pressed with no book focused (the focus on a group row, or
+    // no book shown) while the catalogue holds books.
+    void noBookFocused();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -112,6 +115,9 @@ private:
     void updateFilterBar();
     void ensureShown(int index);
     void focusRow(int index);
+    void focusRowToward(int index, int step);
+    int pageTarget(int focused, int step) const;
+    bool treeKey(int key, int focused, bool onGroup);
     int rowsRoom() const;
     int rowsThatFit(int from) const;
     int firstRowEndingAt(int last) const;

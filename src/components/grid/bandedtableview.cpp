@@ -35,6 +35,7 @@ BandedTableView::BandedTableView(CatalogueTable& table, QObject* parent)
         &BandedTableView::onRowAboutToBeRemoved);
     connect(&table, &CatalogueTable::rowsReset, this, &BandedTableView::onReset);
     connect(&table, &CatalogueTable::currentChanged, this, &BandedTableView::onCurrentChanged);
+    connect(&table, &CatalogueTable::stateChanged, this, &BandedTableView::onStateChanged);
     rebuild();
 }
 
@@ -228,6 +229,8 @@ int BandedTableView::insertionIndex(RowId row) const
 
 void BandedTableView::rebuild()
 {
+    m_removedAt = -1;
+    m_departedRow = NoRow;
     m_data.clear();
     const int count = m_table.isOpen() ? m_table.recordCount() : 0;
     m_data.reserve(std::size_t(count));
@@ -464,18 +467,10 @@ void BandedTableView::keepCurrentShown()
     const RowId current = m_table.currentRow();
     if (current == NoRow || m_table.state() != CatalogueTable::State::Browse)
         return;
-    int index = locate(current);
+    const int index = locate(current);
     if (index >= 0 && isShown(index))
         return;
-    if (index < 0)
-        index = insertionIndex(current);
-    const int nearest = nearestShown(index);
-    if (nearest < 0)
-        return;
-    m_movingCursor = true;
-    m_table.moveToRow(m_data[std::size_t(nearest)]);
-    m_movingCursor = false;
-    m_focusKnown = false;
+    moveCursorNear(index >= 0 ? index : insertionIndex(current));
 }
 
 // Groups of the sorted data: a new group starts at a level where a row's
@@ -659,7 +654,7 @@ int BandedTableView::focusedRow() const
 
 void BandedTableView::setFocusedRow(int index)
 {
-    if (index < 0 || index >= rowCount())
+    if (!isFocusable(index))
         return;
     const Row target = row(index);
     m_focused = index;
@@ -680,13 +675,83 @@ RowId BandedTableView::focusedBook() const
     return focused >= 0 && row(focused).kind == Row::Kind::Data ? row(focused).row : NoRow;
 }
 
+bool BandedTableView::isFocusable(int index) const
+{
+    return index >= 0 && index < rowCount()
+        && (m_visible[std::size_t(index)] & tagMask) != footerTag;
+}
+
+int BandedTableView::focusableRow(int index, int step) const
+{
+    for (; index >= 0 && index < rowCount(); index += step) {
+        if (isFocusable(index))
+            return index;
+    }
+    return -1;
+}
+
+int BandedTableView::parentRow(int index) const
+{
+    if (index < 0 || index >= rowCount())
+        return -1;
+    const Row shown = row(index);
+    int group = -1;
+    switch (shown.kind) {
+    case Row::Kind::Data:
+        group = innermostGroupAt(m_visible[std::size_t(index)] & ~tagMask);
+        break;
+    case Row::Kind::Group:
+        group = m_groups[std::size_t(shown.group)].parent;
+        break;
+    case Row::Kind::GroupFooter:
+        break;
+    }
+    return group >= 0 ? m_groups[std::size_t(group)].visibleRow : -1;
+}
+
 void BandedTableView::onCurrentChanged()
 {
     if (m_movingCursor)
         return;
     m_focusedGroup = 0;
     m_focusKnown = false;
+    if (m_removedAt >= 0)
+        moveCursorNear(std::exchange(m_removedAt, -1));
+    else if (m_departedRow != NoRow && m_table.currentRow() == m_departedRow)
+        keepCurrentAmongShownRows();
+    else
+        m_departedRow = NoRow;
     emit focusChanged();
+}
+
+// An edit that made the current book leave the shown rows ends here: the
+// cursor moves on once the table browses again.
+void BandedTableView::onStateChanged(CatalogueTable::State state)
+{
+    if (state != CatalogueTable::State::Browse || m_departedRow == NoRow
+        || m_table.currentRow() != m_departedRow)
+        return;
+    keepCurrentAmongShownRows();
+    emit focusChanged();
+}
+
+void BandedTableView::keepCurrentAmongShownRows()
+{
+    if (m_table.state() == CatalogueTable::State::Browse && locate(m_departedRow) < 0)
+        moveCursorNear(m_departedAt);
+}
+
+// The first shown book at or after a place in the view's order, else the
+// last one before it, becomes the table's current row.
+void BandedTableView::moveCursorNear(int dataIndex)
+{
+    const int nearest = nearestShown(dataIndex);
+    if (nearest < 0 || m_table.state() != CatalogueTable::State::Browse)
+        return;
+    m_movingCursor = true;
+    m_table.moveToRow(m_data[std::size_t(nearest)]);
+    m_movingCursor = false;
+    m_focusKnown = false;
 }
 
 // --- Following the table
@@ -725,6 +790,10 @@ void BandedTableView::onRowChanged(RowId row)
     const bool shown = passes(row);
     if (shown)
         insertData(row);
+    if (old >= 0 && !shown) {
+        m_departedRow = row;
+        m_departedAt = old;
+    }
     if (old >= 0 || shown)
         afterOneRowMoved();
     if (shown)
@@ -738,6 +807,7 @@ void BandedTableView::onRowAboutToBeRemoved(RowId row)
         return;
     emit shownBookLeaving(row);
     removeData(index);
+    m_removedAt = index;
     afterOneRowMoved();
 }
 

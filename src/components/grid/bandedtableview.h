@@ -118,8 +118,17 @@ public:
     // The shown row that has the focus: the table's current row, or the group
     // row that hides it; -1 when the current row is not shown.
     int focusedRow() const;
-    // Focuses a shown row; a data row becomes the table's current row.
+    // Focuses a shown book or group row; a book becomes the table's current
+    // row. Footers are never focused.
     void setFocusedRow(int index);
+    // Whether a shown row can have the focus: a book or a group row.
+    bool isFocusable(int index) const;
+    // The first focusable row from index on, stepping by step (+1 or -1),
+    // index included; -1 when there is none that way.
+    int focusableRow(int index, int step) const;
+    // The group row one level up from a shown book or group row: a book's
+    // innermost group, a group's parent; -1 for none.
+    int parentRow(int index) const;
     // The book of the focused row, NoRow when the focus is on a group row or
     // nothing is shown: commands on "the current book" act on this one only.
     RowId focusedBook() const;
@@ -200,7 +209,12 @@ private:
     void onRowAboutToBeRemoved(RowId row);
     void onReset();
     void onCurrentChanged();
+    void onStateChanged(CatalogueTable::State state);
     void updateOrders(RowId row);
+    // A current book that a change took out of the shown rows gives way to
+    // the shown book nearest to where it stood.
+    void keepCurrentAmongShownRows();
+    void moveCursorNear(int dataIndex);
 
     CatalogueTable& m_table;
     GridLayout m_layout;
@@ -231,4 +245,11 @@ private:
     // expanded and collapsed, until the table's cursor moves.
     uint64_t m_focusedGroup = 0;
     bool m_movingCursor = false;
+    // Where a shown book was removed, until the table's cursor moves: the
+    // cursor then goes to the book shown there, in the view's order.
+    int m_removedAt = -1;
+    // The last book that left the shown rows by a change of its values, and
+    // where it stood among them.
+    RowId m_departedRow = NoRow;
+    int m_departedAt = -1;
 };

@@ -23,6 +23,28 @@ private:
 
     int column(Field field) const { return view->layout().columnOf(field); }
     QString currentTitle() const { return table->displayText(Field::Titolo); }
+    // The shown rows as they read: a group row's text, a book's title, "/0"
+    // for the footer of a level-0 group.
+    QStringList shownRows() const
+    {
+        QStringList rows;
+        for (int i = 0; i < view->rowCount(); ++i) {
+            const BandedTableView::Row row = view->row(i);
+            switch (row.kind) {
+            case BandedTableView::Row::Kind::Group:
+                rows << view->groupText(row.group);
+                break;
+            case BandedTableView::Row::Kind::GroupFooter:
+                rows << u"/%1"_s.arg(row.level);
+                break;
+            case BandedTableView::Row::Kind::Data:
+                rows << table->displayText(row.row, Field::Titolo);
+                break;
+            }
+        }
+        return rows;
+    }
+    int rowNamed(const QString& name) const { return int(shownRows().indexOf(name)); }
     QPoint headerCentre(Field field) const
     {
         return grid->gridGeometry().columnHeaderRect(column(field)).center() - QPoint(8, 0);
@@ -118,6 +140,140 @@ private slots:
         QCOMPARE(view->rowCount(), 8);
         QTest::keyClick(grid.get(), Qt::Key_Left);
         QVERIFY(!view->group(view->row(4).group).expanded);
+    }
+
+    // The keys in a grouped grid: the focus goes over books and group rows,
+    // never onto a footer; group rows open and close as in a tree. Rows are
+    // named as they read: "Lingua : INGLESE" for a group row, the title for a
+    // book, "/0" for the footer of a level-0 group.
+    void keysInAGroupedGrid_data()
+    {
+        QTest::addColumn<QStringList>("groupedBy"); // captions, outermost first
+        QTest::addColumn<QStringList>("expanded");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QStringList>("shown"); // empty: as at the start
+        const QStringList lingua {u"Lingua"_s};
+        const QStringList collapsed;
+        const auto keys = [](std::initializer_list<QKeyCombination> list) {
+            return QList<QKeyCombination>(list);
+        };
+        const QKeyCombination down(Qt::Key_Down), up(Qt::Key_Up), left(Qt::Key_Left),
+            right(Qt::Key_Right), enter(Qt::Key_Return);
+        // Groups by language: FRANCESE (DELTA), INGLESE (BETA), ITALIANO
+        // (ALFA, GAMMA).
+        QTest::newRow("Down from a collapsed group row skips its footer")
+            << lingua << collapsed << u"Lingua : FRANCESE"_s << keys({down})
+            << u"Lingua : INGLESE"_s << QStringList();
+        QTest::newRow("Up from a group row skips the footer above")
+            << lingua << collapsed << u"Lingua : ITALIANO"_s << keys({up}) << u"Lingua : INGLESE"_s
+            << QStringList();
+        QTest::newRow("Down from a group's last book goes to the next group row")
+            << lingua << QStringList {u"Lingua : FRANCESE"_s} << u"DELTA"_s << keys({down})
+            << u"Lingua : INGLESE"_s << QStringList();
+        QTest::newRow("Up from a group row goes to the last book above")
+            << lingua << QStringList {u"Lingua : FRANCESE"_s} << u"Lingua : INGLESE"_s << keys({up})
+            << u"DELTA"_s << QStringList();
+        QTest::newRow("Down on the last group row stays there")
+            << lingua << collapsed << u"Lingua : ITALIANO"_s << keys({down, down})
+            << u"Lingua : ITALIANO"_s << QStringList();
+        QTest::newRow("Right expands a group row")
+            << lingua << collapsed << u"Lingua : INGLESE"_s << keys({right})
+            << u"Lingua : INGLESE"_s
+            << QStringList {u"Lingua : FRANCESE"_s, u"/0"_s, u"Lingua : INGLESE"_s, u"BETA"_s,
+                   u"/0"_s, u"Lingua : ITALIANO"_s, u"/0"_s};
+        QTest::newRow("+ expands a group row")
+            << lingua << collapsed << u"Lingua : INGLESE"_s << keys({Qt::Key_Plus})
+            << u"Lingua : INGLESE"_s
+            << QStringList {u"Lingua : FRANCESE"_s, u"/0"_s, u"Lingua : INGLESE"_s, u"BETA"_s,
+                   u"/0"_s, u"Lingua : ITALIANO"_s, u"/0"_s};
+        const QStringList allCollapsed {u"Lingua : FRANCESE"_s, u"/0"_s, u"Lingua : INGLESE"_s,
+            u"/0"_s, u"Lingua : ITALIANO"_s, u"/0"_s};
+        QTest::newRow("Left collapses a group row")
+            << lingua << QStringList {u"Lingua : INGLESE"_s} << u"Lingua : INGLESE"_s
+            << keys({left}) << u"Lingua : INGLESE"_s << allCollapsed;
+        QTest::newRow("- collapses a group row")
+            << lingua << QStringList {u"Lingua : INGLESE"_s} << u"Lingua : INGLESE"_s
+            << keys({Qt::Key_Minus}) << u"Lingua : INGLESE"_s << allCollapsed;
+        QTest::newRow("Enter toggles a group row")
+            << lingua << collapsed << u"Lingua : ITALIANO"_s << keys({enter})
+            << u"Lingua : ITALIANO"_s
+            << QStringList {u"Lingua : FRANCESE"_s, u"/0"_s, u"Lingua : INGLESE"_s, u"/0"_s,
+                   u"Lingua : ITALIANO"_s, u"ALFA"_s, u"GAMMA"_s, u"/0"_s};
+        QTest::newRow("Enter twice leaves the group as it was")
+            << lingua << collapsed << u"Lingua : ITALIANO"_s << keys({enter, enter})
+            << u"Lingua : ITALIANO"_s << allCollapsed;
+        QTest::newRow("Left on a book goes to its group row")
+            << lingua << QStringList {u"Lingua : ITALIANO"_s} << u"GAMMA"_s << keys({left})
+            << u"Lingua : ITALIANO"_s << QStringList();
+        QTest::newRow("Right on an expanded group row goes to its first book")
+            << lingua << QStringList {u"Lingua : ITALIANO"_s} << u"Lingua : ITALIANO"_s
+            << keys({right}) << u"ALFA"_s << QStringList();
+        QTest::newRow("Ctrl+End goes to the last group row, not to its footer")
+            << lingua << collapsed << u"Lingua : FRANCESE"_s
+            << keys({Qt::ControlModifier | Qt::Key_End}) << u"Lingua : ITALIANO"_s << QStringList();
+        QTest::newRow("Ctrl+End goes to the last book of an expanded last group")
+            << lingua << QStringList {u"Lingua : ITALIANO"_s} << u"Lingua : FRANCESE"_s
+            << keys({Qt::ControlModifier | Qt::Key_End}) << u"GAMMA"_s << QStringList();
+        QTest::newRow("Ctrl+Home goes to the first group row")
+            << lingua << collapsed << u"Lingua : ITALIANO"_s
+            << keys({Qt::ControlModifier | Qt::Key_Home}) << u"Lingua : FRANCESE"_s
+            << QStringList();
+        QTest::newRow("Page Down goes to the last group row, not to its footer")
+            << lingua << collapsed << u"Lingua : FRANCESE"_s << keys({Qt::Key_PageDown})
+            << u"Lingua : ITALIANO"_s << QStringList();
+        QTest::newRow("Page Up goes to the first group row")
+            << lingua << QStringList {u"Lingua : FRANCESE"_s} << u"Lingua : ITALIANO"_s
+            << keys({Qt::Key_PageUp}) << u"Lingua : FRANCESE"_s << QStringList();
+        // Nested: ITALIANO holds the authors ROSSI (ALFA, GAMMA).
+        const QStringList nested {u"Lingua"_s, u"Autore"_s};
+        QTest::newRow("Left on a collapsed inner group row goes to the outer one")
+            << nested << QStringList {u"Lingua : ITALIANO"_s} << u"Autore : ROSSI"_s << keys({left})
+            << u"Lingua : ITALIANO"_s << QStringList();
+        QTest::newRow("Down from an inner group row skips both footers")
+            << nested << QStringList {u"Lingua : INGLESE"_s} << u"Autore : BIANCHI"_s
+            << keys({down}) << u"Lingua : ITALIANO"_s << QStringList();
+        QTest::newRow("Left on a book of nested groups goes to the inner group row")
+            << nested << QStringList {u"Lingua : ITALIANO"_s, u"Autore : ROSSI"_s} << u"ALFA"_s
+            << keys({left}) << u"Autore : ROSSI"_s << QStringList();
+    }
+
+    void keysInAGroupedGrid()
+    {
+        QFETCH(QStringList, groupedBy);
+        QFETCH(QStringList, expanded);
+        QFETCH(QString, start);
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(QString, focus);
+        QFETCH(QStringList, shown);
+        for (const QString& caption : groupedBy) {
+            for (const GridColumn& c : view->layout().columns()) {
+                if (c.caption == caption)
+                    view->groupBy(view->layout().columnOf(c.field));
+            }
+        }
+        for (const QString& group : expanded)
+            view->setExpanded(view->row(rowNamed(group)).group, true);
+        const QStringList before = shownRows();
+        QVERIFY2(rowNamed(start) >= 0, qPrintable(before.join(u", ")));
+        view->setFocusedRow(rowNamed(start));
+        grid->setFocus();
+        for (const QKeyCombination key : keys)
+            QTest::keyClick(grid.get(), key.key(), key.keyboardModifiers());
+        QCOMPARE(shownRows().value(view->focusedRow()), focus);
+        QCOMPARE(shownRows(), shown.isEmpty() ? before : shown);
+    }
+
+    // A footer takes no focus from a click either.
+    void aClickOnAFooterLeavesTheFocus()
+    {
+        view->groupBy(column(Field::Lingua));
+        view->setFocusedRow(rowNamed(u"Lingua : INGLESE"_s));
+        const int footer = rowNamed(u"Lingua : INGLESE"_s) + 1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+            QPoint(200, grid->rowTop(footer) + grid->rowHeight(footer) / 2));
+        QCOMPARE(shownRows().value(view->focusedRow()), u"Lingua : INGLESE"_s);
     }
 
     void headerClicksSortAscendingThenDescending()
@@ -246,7 +402,8 @@ private slots:
             view->setExpanded(view->row(1).group, false);
         }
         const int last = view->rowCount() - 1;
-        int target = fromTheTop ? last : 0;
+        // Footers take no focus: the end is the last book or group row.
+        int target = fromTheTop ? view->focusableRow(last, -1) : 0;
         if (!toTheEnd) {
             target = fromTheTop ? last * 2 / 3 : last / 3;
             while (view->row(target).kind != BandedTableView::Row::Kind::Data)
@@ -264,12 +421,16 @@ private slots:
             table->moveToRow(view->row(target).row); // a return to a remembered book
         QCOMPARE(view->focusedRow(), target);
         const auto jumped = screen();
-        // Going down, the row ends the screen; going up, it starts it.
+        // Going down, the row and the footers that close after it end the
+        // screen; going up, the row starts it.
         const int bottom = grid->viewport()->height();
         if (fromTheTop) {
-            QVERIFY(grid->rowTop(target) + grid->rowHeight(target) <= bottom);
-            if (target < last)
-                QVERIFY(grid->rowTop(target + 1) + grid->rowHeight(target + 1) > bottom);
+            int end = target;
+            while (end < last && !view->isFocusable(end + 1))
+                ++end;
+            QVERIFY(grid->rowTop(end) + grid->rowHeight(end) <= bottom);
+            if (end < last)
+                QVERIFY(grid->rowTop(end + 1) + grid->rowHeight(end + 1) > bottom);
         } else {
             QCOMPARE(grid->firstShownRow(), target);
         }

@@ -1,5 +1,6 @@
 #include "catalogfixture.h"
 #include "components/grid/bandedtableview.h"
+#include "data/changejournal.h"
 #include "data/error.h"
 
 #include <QSignalSpy>
@@ -66,6 +67,13 @@ protected:
     }
 
     int column(Field field) const { return view->layout().columnOf(field); }
+
+    // From here on the session's changes can be undone.
+    void startJournal()
+    {
+        dm.journal().start(
+            dir.filePath(u"Librdata.journal"_s), PendingIdentity(DataFileIdentity::absent()));
+    }
 
     // The shown rows: "Lingua : INGLESE" for a group row, "/0" for the
     // footer of a level-0 group, the title for a book.
@@ -686,4 +694,128 @@ TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
         ASSERT_EQ(kept.books, expected.books) << "step " << step;
         ASSERT_EQ(kept.letters, expected.letters) << "step " << step;
     }
+}
+
+// After a deletion the focus goes to the book the grid showed just below
+// the deleted one, in its sort, grouping and filter, or just above it at the
+// end, so that a second Delete removes the neighbour the user saw. Undo
+// brings the book back focused; redo removes it again the same way.
+struct Deletion
+{
+    const char* name;
+    Field sortedBy; // Field::RecId: not sorted
+    SortOrder order;
+    const char* filterLingua; // nullptr: no filter
+    std::vector<const char*> expanded; // groups by language; empty: not grouped
+    const char* deleted;
+    const char* expected;
+};
+
+class FocusAfterDeletion : public BandedTableViewTest,
+                           public ::testing::WithParamInterface<Deletion>
+{
+};
+
+TEST_P(FocusAfterDeletion, GoesToTheBookShownBelow)
+{
+    const Deletion& c = GetParam();
+    if (c.sortedBy != Field::RecId)
+        view->sortBy(column(c.sortedBy), c.order);
+    if (!c.expanded.empty()) {
+        view->groupBy(column(Field::Lingua));
+        for (const char* group : c.expanded)
+            view->setExpanded(groupNamed(group), true);
+    }
+    if (c.filterLingua) {
+        view->setFilter(
+            where(Field::Lingua, FilterOperator::Equal, QString::fromLatin1(c.filterLingua)));
+    }
+    startJournal();
+    const RowId deleted = bookNamed(c.deleted);
+    table.moveToRow(deleted);
+    ASSERT_EQ(view->focusedBook(), deleted);
+    table.remove();
+    EXPECT_EQ(table.displayText(Field::Titolo), QString::fromLatin1(c.expected));
+    EXPECT_EQ(view->focusedBook(), table.currentRow());
+
+    dm.journal().undo();
+    EXPECT_EQ(table.displayText(Field::Titolo), QString::fromLatin1(c.deleted));
+    EXPECT_EQ(view->focusedBook(), table.currentRow());
+    dm.journal().redo();
+    EXPECT_EQ(table.displayText(Field::Titolo), QString::fromLatin1(c.expected));
+    EXPECT_EQ(view->focusedBook(), table.currentRow());
+}
+
+// Titles in order: ALFA, BETA, DELTA, EPSILON, GAMMA. By author: BETA and
+// EPSILON (BIANCHI), ALFA and GAMMA (ROSSI), DELTA (VERDI). By language:
+// DELTA (FRANCESE), BETA (INGLESE), ALFA, EPSILON, GAMMA (ITALIANO).
+INSTANTIATE_TEST_SUITE_P(InTheGridsOrder, FocusAfterDeletion,
+    ::testing::Values(Deletion {"UnsortedTakesTheNextTitle", Field::RecId, SortOrder::None, nullptr,
+                          {}, "BETA", "DELTA"},
+        Deletion {"UnsortedLastTakesTheOneAbove", Field::RecId, SortOrder::None, nullptr, {},
+            "GAMMA", "EPSILON"},
+        Deletion {"SortedByAuthorTakesTheBookBelow", Field::Autore, SortOrder::Ascending, nullptr,
+            {}, "EPSILON", "ALFA"},
+        Deletion {"SortedDescendingTakesTheBookBelow", Field::Autore, SortOrder::Descending,
+            nullptr, {}, "ALFA", "GAMMA"},
+        Deletion {"SortedLastTakesTheOneAbove", Field::Autore, SortOrder::Descending, nullptr, {},
+            "EPSILON", "BETA"},
+        Deletion {"GroupedTakesTheFirstBookOfTheNextGroup", Field::RecId, SortOrder::None, nullptr,
+            {"Lingua : FRANCESE", "Lingua : INGLESE", "Lingua : ITALIANO"}, "DELTA", "BETA"},
+        Deletion {"GroupedSkipsACollapsedGroup", Field::RecId, SortOrder::None, nullptr,
+            {"Lingua : FRANCESE", "Lingua : ITALIANO"}, "DELTA", "ALFA"},
+        Deletion {"GroupedLastTakesTheOneAbove", Field::Autore, SortOrder::Ascending, nullptr,
+            {"Lingua : ITALIANO"}, "GAMMA", "ALFA"},
+        Deletion {"FilteredTakesTheNextShownBook", Field::RecId, SortOrder::None, "ITALIANO", {},
+            "ALFA", "EPSILON"},
+        Deletion {"FilteredLastTakesTheShownBookAbove", Field::RecId, SortOrder::None, "ITALIANO",
+            {}, "GAMMA", "EPSILON"}),
+    [](const ::testing::TestParamInfo<Deletion>& row) { return row.param.name; });
+
+// A change that takes the focused book out of the filter hands the focus to
+// the shown book that stood below it, also after the return to the edited
+// book that the entry dialog makes and after a redo; a change that keeps it
+// shown keeps it focused.
+TEST_F(BandedTableViewTest, ABookChangedOutOfTheFilterGivesTheFocusToItsNeighbour)
+{
+    view->sortBy(column(Field::Autore), SortOrder::Ascending);
+    view->setFilter(where(Field::Lingua, FilterOperator::Equal, u"ITALIANO"_s));
+    EXPECT_EQ(shown(), (Strings {"EPSILON", "ALFA", "GAMMA"}));
+    startJournal();
+
+    editBook("ALFA", Field::Formato, u"E-BOOK"_s);
+    EXPECT_EQ(view->focusedBook(), bookNamed("ALFA"));
+
+    editBook("ALFA", Field::Lingua, u"INGLESE"_s);
+    EXPECT_EQ(shown(), (Strings {"EPSILON", "GAMMA"}));
+    EXPECT_EQ(table.currentRow(), bookNamed("GAMMA"));
+    table.moveToRow(bookNamed("ALFA")); // the dialog returns to the book it edited
+    EXPECT_EQ(table.currentRow(), bookNamed("GAMMA"));
+    EXPECT_EQ(view->focusedBook(), bookNamed("GAMMA"));
+
+    dm.journal().undo();
+    EXPECT_EQ(view->focusedBook(), bookNamed("ALFA"));
+    dm.journal().redo();
+    EXPECT_EQ(view->focusedBook(), bookNamed("GAMMA"));
+
+    // Once the user has moved on, the hidden book can be made current on
+    // purpose again.
+    table.moveToRow(bookNamed("EPSILON"));
+    table.moveToRow(bookNamed("ALFA"));
+    EXPECT_EQ(table.currentRow(), bookNamed("ALFA"));
+}
+
+// Footers never take the focus; the keys step over them.
+TEST_F(BandedTableViewTest, FootersAreNotFocusable)
+{
+    view->groupBy(column(Field::Lingua));
+    EXPECT_EQ(shown(),
+        (Strings {"Lingua : FRANCESE", "/0", "Lingua : INGLESE", "/0", "Lingua : ITALIANO", "/0"}));
+    view->setFocusedRow(2);
+    view->setFocusedRow(3);
+    EXPECT_EQ(view->focusedRow(), 2);
+    EXPECT_EQ(view->focusableRow(3, +1), 4);
+    EXPECT_EQ(view->focusableRow(3, -1), 2);
+    EXPECT_EQ(view->focusableRow(5, +1), -1);
+    EXPECT_EQ(view->parentRow(2), -1);
 }
