@@ -216,14 +216,14 @@ void BandedGrid::ensureShown(int index)
         verticalScrollBar()->setValue(index);
         return;
     }
+    if (index < first + rowsThatFit(first))
+        return;
     // The footers that close right after the row come on screen with it,
     // as far as the row stays there: Ctrl+End shows the grid's end.
     int last = index;
     while (last + 1 < m_view.rowCount() && !m_view.isFocusable(last + 1)
         && firstRowEndingAt(last + 1) <= index)
         ++last;
-    if (last < first + rowsThatFit(first))
-        return;
     verticalScrollBar()->setValue(firstRowEndingAt(last));
 }
 
@@ -383,7 +383,7 @@ void BandedGrid::paintDragFeedback(QPainter& painter) const
 }
 
 void BandedGrid::paintCell(QPainter& painter, const QRect& rect, const GridLook& look,
-    const QString& text, Qt::Alignment alignment, bool focused) const
+    const QString& text, Qt::Alignment alignment, bool focused, Overflow overflow) const
 {
     const QPalette& colors = palette();
     const bool highlight = focused && hasFocus();
@@ -400,7 +400,7 @@ void BandedGrid::paintCell(QPainter& painter, const QRect& rect, const GridLook&
     painter.setPen(highlight ? colors.color(QPalette::HighlightedText) : look.text.resolve(colors));
     const QRect inner = textRect(rect);
     painter.drawText(inner, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine,
-        fittedText(text, m_fonts.metrics(look), inner.width(), alignment));
+        fittedText(text, m_fonts.metrics(look), inner.width(), alignment, overflow));
     painter.restore();
 }
 
@@ -409,17 +409,25 @@ QRect BandedGrid::textRect(const QRect& cell)
     return cell.adjusted(textPadding, 0, -textPadding, -1);
 }
 
-// One line; a text too wide for its cell is cut where the reader expects
-// its continuation: on the left of a right-aligned number, else on the
-// right, and the cut is marked.
-QString BandedGrid::fittedText(
-    const QString& text, const QFontMetrics& metrics, int width, Qt::Alignment alignment)
+BandedGrid::Overflow BandedGrid::overflowOf(Field field)
+{
+    return fieldDef(field).kind == FieldKind::Text ? Overflow::Elide : Overflow::Hashes;
+}
+
+// One line. A number too wide for its cell shows as "#" across the cell,
+// as its digits cut off would read as another amount; a text is cut where
+// the reader expects its continuation (on the left when right-aligned,
+// else on the right) and the cut is marked.
+QString BandedGrid::fittedText(const QString& text, const QFontMetrics& metrics, int width,
+    Qt::Alignment alignment, Overflow overflow)
 {
     QString line = oneLine(text);
     // elidedText() measures a little wider than the text draws, and would
     // cut a text that just fits.
     if (metrics.horizontalAdvance(line) <= width)
         return line;
+    if (overflow == Overflow::Hashes)
+        return QString(std::max(1, width / metrics.horizontalAdvance(u'#')), u'#');
     return metrics.elidedText(
         line, alignment & Qt::AlignRight ? Qt::ElideLeft : Qt::ElideRight, width);
 }
@@ -454,9 +462,9 @@ std::optional<BandedGrid::CellAt> BandedGrid::cellAt(QPoint point) const
                 continue;
             if (row.kind == RowKind::Data)
                 return CellAt {rect, m_view.cellText(row.row, placed.column), column.contentLook,
-                    column.alignment};
+                    column.alignment, overflowOf(column.field)};
             return CellAt {rect, m_view.footerText(row.group, placed.column), column.footerLook,
-                column.footerAlignment};
+                column.footerAlignment, overflowOf(column.field)};
         }
     }
     return std::nullopt;
@@ -470,7 +478,7 @@ bool BandedGrid::viewportEvent(QEvent* event)
     const std::optional<CellAt> cell = cellAt(help->pos());
     const bool cut = cell
         && fittedText(cell->text, m_fonts.metrics(cell->look), textRect(cell->rect).width(),
-               cell->alignment)
+               cell->alignment, cell->overflow)
             != oneLine(cell->text);
     if (!cut) {
         QToolTip::hideText();
@@ -693,8 +701,8 @@ void BandedGrid::paintDataRow(
     const BandedTableView::Row row = m_view.row(index);
     paintLines(painter, geometry, top, row.level, [&](int column, const QRect& rect) {
         const GridColumn& c = m_view.layout().column(column);
-        paintCell(
-            painter, rect, c.contentLook, m_view.cellText(row.row, column), c.alignment, focused);
+        paintCell(painter, rect, c.contentLook, m_view.cellText(row.row, column), c.alignment,
+            focused, overflowOf(c.field));
     });
 }
 

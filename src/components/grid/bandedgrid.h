@@ -48,10 +48,16 @@ public:
     // them, in the order of the columns.
     QString rowText(int index) const;
 
-    // The text of a cell as it is painted in a given width: on one line, cut
-    // with an ellipsis where it does not fit.
-    static QString fittedText(
-        const QString& text, const QFontMetrics& metrics, int width, Qt::Alignment alignment);
+    // What a cell shows of a value too wide for it: a text cut with an
+    // ellipsis, or, for a number or a date, whose digits cut off would read
+    // as another value, a row of "#".
+    enum class Overflow : unsigned char { Elide, Hashes };
+    // The overflow of a column's values.
+    static Overflow overflowOf(Field field);
+    // The text of a cell as it is painted in a given width: on one line, and
+    // marked as its overflow says where it does not fit.
+    static QString fittedText(const QString& text, const QFontMetrics& metrics, int width,
+        Qt::Alignment alignment, Overflow overflow = Overflow::Elide);
 
     // While a header or a band is dragged: its image, where it is drawn, and
     // the mark of where it would land (empty where nothing would happen).
@@ -102,6 +108,7 @@ private:
         QString text;
         GridLook look;
         Qt::Alignment alignment;
+        Overflow overflow;
     };
     std::optional<CellAt> cellAt(QPoint point) const;
     static QRect textRect(const QRect& cell);
@@ -133,7 +140,7 @@ private:
     void paintFooterRow(QPainter& painter, const GridGeometry& geometry, int index, int top) const;
     void paintIndicator(QPainter& painter, int top, int height, bool focused) const;
     void paintCell(QPainter& painter, const QRect& rect, const GridLook& look, const QString& text,
-        Qt::Alignment alignment, bool focused) const;
+        Qt::Alignment alignment, bool focused, Overflow overflow = Overflow::Elide) const;
     template<typename PaintBand>
     void forEachBandLayer(QPainter& painter, const GridGeometry& geometry, PaintBand paint) const;
     template<typename CellOf>

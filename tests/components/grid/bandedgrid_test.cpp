@@ -444,58 +444,90 @@ private slots:
         QVERIFY(stepped.second == jumped.second);
     }
 
-    void aTextTooWideForItsCellIsCutVisibly_data()
+    void aValueTooWideForItsCellIsMarked_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("alignment");
-        QTest::addColumn<QString>("kept"); // what must stay of it
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<QString>("kept"); // what must stay of a text
         QTest::addColumn<bool>("cutOnTheLeft");
-        QTest::newRow("amount, right-aligned")
-            << u"1234567,89"_s << int(Qt::AlignRight) << u"7,89"_s << true;
-        QTest::newRow("title, left-aligned")
-            << u"IL NOME DELLA ROSA E ALTRI RACCONTI"_s << int(Qt::AlignLeft) << u"IL N"_s << false;
+        QTest::newRow("amount") << u"1234567,89"_s << int(Qt::AlignRight) << true << QString()
+                                << false;
+        QTest::newRow("date") << u"07/09/2012"_s << int(Qt::AlignLeft) << true << QString()
+                              << false;
+        QTest::newRow("title, left-aligned") << u"IL NOME DELLA ROSA E ALTRI RACCONTI"_s
+                                             << int(Qt::AlignLeft) << false << u"IL N"_s << false;
+        QTest::newRow("text, right-aligned") << u"IL NOME DELLA ROSA E ALTRI RACCONTI"_s
+                                             << int(Qt::AlignRight) << false << u"ONTI"_s << true;
     }
 
-    // Never a different value: the cut side is marked, and the part shown is
-    // the part the reader looks for (the units and decimals of a number).
-    void aTextTooWideForItsCellIsCutVisibly()
+    // Never a different value: a number shows "#" across its cell, as
+    // spreadsheets do, since its digits cut off would read as another
+    // amount; a text is cut on the side the reader expects its
+    // continuation, and the cut is marked.
+    void aValueTooWideForItsCellIsMarked()
     {
         QFETCH(QString, text);
         QFETCH(int, alignment);
+        QFETCH(bool, number);
         QFETCH(QString, kept);
         QFETCH(bool, cutOnTheLeft);
         const QFontMetrics metrics(QFont(u"DejaVu Sans Mono"_s, 9));
         const int width = metrics.horizontalAdvance(text) * 2 / 3;
+        const auto overflow = number ? BandedGrid::Overflow::Hashes : BandedGrid::Overflow::Elide;
         const QString shown
-            = BandedGrid::fittedText(text, metrics, width, Qt::Alignment(alignment));
+            = BandedGrid::fittedText(text, metrics, width, Qt::Alignment(alignment), overflow);
         QVERIFY(metrics.horizontalAdvance(shown) <= width);
-        const QString visible = cutOnTheLeft ? shown.mid(1) : shown.chopped(1);
-        QCOMPARE(cutOnTheLeft ? shown.front() : shown.back(), QChar(0x2026));
-        QVERIFY(cutOnTheLeft ? text.endsWith(visible) : text.startsWith(visible));
-        QVERIFY(visible.contains(kept));
-        QCOMPARE(BandedGrid::fittedText(
-                     text, metrics, metrics.horizontalAdvance(text), Qt::Alignment(alignment)),
+        if (number) {
+            QCOMPARE(shown, QString(shown.size(), u'#'));
+            QVERIFY(width - metrics.horizontalAdvance(shown) < metrics.horizontalAdvance(u'#'));
+        } else {
+            const QString visible = cutOnTheLeft ? shown.mid(1) : shown.chopped(1);
+            QCOMPARE(cutOnTheLeft ? shown.front() : shown.back(), QChar(0x2026));
+            QVERIFY(cutOnTheLeft ? text.endsWith(visible) : text.startsWith(visible));
+            QVERIFY(visible.contains(kept));
+        }
+        QCOMPARE(BandedGrid::fittedText(text, metrics, metrics.horizontalAdvance(text),
+                     Qt::Alignment(alignment), overflow),
             text);
     }
 
-    // Hovering a cell whose text is cut shows the whole text.
+    void aCutCellShowsItsWholeTextOnHover_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("title cut")
+            << int(Field::Titolo) << u"UN TITOLO MOLTO LUNGO CHE NON STA NELLA SUA COLONNA"_s;
+        QTest::newRow("amount shown as #") << int(Field::Prezzo) << u"1234567,89"_s;
+    }
+
+    // Hovering a cell whose value does not fit shows the whole value.
     void aCutCellShowsItsWholeTextOnHover()
     {
-        const QString title = u"UN TITOLO MOLTO LUNGO CHE NON STA NELLA SUA COLONNA"_s;
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        GridColumn price;
+        price.field = Field::Prezzo;
+        price.caption = u"Prezzo"_s;
+        price.position = 3;
+        price.width = 20;
+        price.alignment = Qt::AlignRight;
+        view->layout().addColumn(price);
+        view->layoutEdited();
         table->moveTo(0);
         table->edit();
-        table->setText(Field::Titolo, title);
+        table->setText(Field(field), text);
         table->post();
         const int row = view->focusedRow();
         const QRect cell
-            = grid->gridGeometry().cellRect(column(Field::Titolo), grid->rowTop(row), 0);
+            = grid->gridGeometry().cellRect(column(Field(field)), grid->rowTop(row), 0);
         auto hover = [&](QPoint at) {
             QHelpEvent help(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
             QApplication::sendEvent(grid->viewport(), &help);
         };
         hover(cell.center());
         QTRY_VERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), title);
+        QCOMPARE(QToolTip::text(), text);
         const QRect author
             = grid->gridGeometry().cellRect(column(Field::Autore), grid->rowTop(row), 0);
         hover(author.center());
