@@ -684,7 +684,7 @@ void BandedGrid::paintLines(
             painter.fillRect(
                 QRect(geometry.screenX(0, true), top, level * geometry.metrics().groupIndent,
                     2 * geometry.metrics().lineHeight),
-                m_view.appearance().group(level - 1).background.resolve(palette()));
+                m_view.appearance().groupRow.background.resolve(palette()));
         }
         for (int line = 0; line < GridLayout::bandRowCount; ++line) {
             for (const PlacedColumn& placed : layout.headerLine(line)) {
@@ -710,14 +710,14 @@ void BandedGrid::paintGroupRow(
     QPainter& painter, const GridGeometry& geometry, int index, int top, bool focused) const
 {
     const BandedTableView::Row row = m_view.row(index);
-    const GridLook& look = m_view.appearance().group(row.level);
+    const GridLook& look = m_view.appearance().groupRow;
     const int left = geometry.screenX(0, true);
     const int indent = row.level * geometry.metrics().groupIndent;
     const QRect rect(
         left + indent, top, viewport()->width() - left - indent, geometry.metrics().groupRowHeight);
     if (row.level > 0) {
         painter.fillRect(QRect(left, top, indent, rect.height()),
-            m_view.appearance().group(row.level - 1).background.resolve(palette()));
+            m_view.appearance().groupRow.background.resolve(palette()));
     }
     paintCell(painter, rect, look, QString(), Qt::AlignLeft, focused);
     const QRect expander = expanderRect(geometry, row.level, top);

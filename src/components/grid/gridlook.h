@@ -52,7 +52,8 @@ struct GridLook
 };
 
 // The looks of the parts of a grid that are not a column's: band headers and
-// backgrounds, the content, group rows by level, group footers and the row
+// backgrounds, the content, the group rows (one look for every level, and
+// for the indent it leaves beside deeper rows), group footers and the row
 // indicator. The defaults are the grid's own appearance, from the desktop
 // scheme and the grid's font.
 struct GridAppearance
@@ -65,12 +66,6 @@ struct GridAppearance
     GridLook indicator;
 
     static GridAppearance standard();
-    // The look of the group rows of a level.
-    const GridLook& group(int level) const
-    {
-        Q_UNUSED(level);
-        return groupRow;
-    }
 };
 
 // The fonts of a grid's looks and their metrics, made once and kept: a grid

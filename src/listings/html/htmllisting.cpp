@@ -318,7 +318,7 @@ private:
         return remembered(m_indent, level, [&] {
             CellStyle style = withoutBorders(DefaultCellStyle(), topEdge | bottomEdge);
             style.alignment = CellAlignment::Centre;
-            return withLook(style, appearance().group(level), m_palette);
+            return withLook(style, appearance().groupRow, m_palette);
         });
     }
 
@@ -327,7 +327,7 @@ private:
         return remembered(m_groupText, level, [&] {
             CellStyle style = DefaultCellStyle();
             style.alignment = CellAlignment::Left;
-            return withLook(style, appearance().group(level), m_palette);
+            return withLook(style, appearance().groupRow, m_palette);
         });
     }
 
