@@ -4,6 +4,7 @@
 #include "components/grid/filterdropdown.h"
 #include "components/grid/gridfilter.h"
 #include "components/grid/gridfilterbar.h"
+#include "components/grid/gridsummaries.h"
 #include "components/texts/componenttexts.h"
 
 #include <QApplication>
@@ -61,6 +62,10 @@ BandedGrid::BandedGrid(BandedTableView& view, QWidget* parent)
     connect(&m_view, &BandedTableView::filterChanged, this, &BandedGrid::updateFilterBar);
     connect(&m_view, &BandedTableView::layoutChanged, this, [this] {
         looksChanged();
+        updateScrollBars();
+        viewport()->update();
+    });
+    connect(&m_view, &BandedTableView::footersChanged, this, [this] {
         updateScrollBars();
         viewport()->update();
     });
@@ -130,7 +135,18 @@ int BandedGrid::rowHeight(int index) const
 
 int BandedGrid::rowsRoom() const
 {
-    return viewport()->height() - gridGeometry().rowsTop();
+    return rowsBottom() - gridGeometry().rowsTop();
+}
+
+int BandedGrid::gridFooterHeight() const
+{
+    return m_view.gridFooterShown() ? 2 * metrics().lineHeight : 0;
+}
+
+// Where the rows end: at the grid's footer, which stays at the bottom.
+int BandedGrid::rowsBottom() const
+{
+    return viewport()->height() - gridFooterHeight();
 }
 
 // How many rows from the given one fit on screen; at least one. Costs the
@@ -249,7 +265,7 @@ void BandedGrid::focusRowToward(int index, int step)
 int BandedGrid::rowAt(QPoint point) const
 {
     const GridGeometry geometry = gridGeometry();
-    if (point.y() < geometry.rowsTop())
+    if (point.y() < geometry.rowsTop() || point.y() >= rowsBottom())
         return -1;
     int top = geometry.rowsTop();
     for (int i = firstShownRow(); i < m_view.rowCount(); ++i) {
@@ -257,7 +273,7 @@ int BandedGrid::rowAt(QPoint point) const
         if (point.y() < top + height)
             return i;
         top += height;
-        if (top > viewport()->height())
+        if (top > rowsBottom())
             break;
     }
     return -1;
@@ -292,6 +308,7 @@ void BandedGrid::paintEvent(QPaintEvent*)
     painter.fillRect(viewport()->rect(), palette().color(QPalette::Base));
     const GridGeometry geometry = gridGeometry();
     paintRows(painter, geometry);
+    paintGridFooter(painter, geometry);
     paintHeaders(painter, geometry);
     paintGroupByBox(painter, geometry);
     paintDragFeedback(painter);
@@ -439,35 +456,67 @@ QString BandedGrid::oneLine(QString text)
 
 // --- Tool tips: the whole text of a cell shown cut
 
-std::optional<BandedGrid::CellAt> BandedGrid::cellAt(QPoint point) const
+// The column whose cell, in a row of two lines from top at a group level,
+// holds a point; -1 for none. The scrolling bands pass under the fixed ones.
+int BandedGrid::columnAt(QPoint point, int top, int level, QRect* cell) const
 {
-    const int index = rowAt(point);
-    if (index < 0)
-        return std::nullopt;
-    const BandedTableView::Row row = m_view.row(index);
-    if (row.kind == RowKind::Group)
-        return std::nullopt;
     const GridGeometry geometry = gridGeometry();
     const GridLayout& layout = m_view.layout();
     const int scrollLeft = geometry.metrics().indicatorWidth + geometry.fixedWidth();
-    const int top = rowTop(index);
     for (int line = 0; line < GridLayout::bandRowCount; ++line) {
         for (const PlacedColumn& placed : layout.headerLine(line)) {
-            const GridColumn& column = layout.column(placed.column);
-            // The scrolling bands pass under the fixed ones.
-            if (!layout.band(column.band).fixed && point.x() < scrollLeft)
+            if (!layout.band(layout.column(placed.column).band).fixed && point.x() < scrollLeft)
                 continue;
-            const QRect rect = geometry.cellRect(placed.column, top, row.level);
+            const QRect rect = geometry.cellRect(placed.column, top, level);
             if (!rect.contains(point))
                 continue;
-            if (row.kind == RowKind::Data)
-                return CellAt {rect, m_view.cellText(row.row, placed.column), column.contentLook,
-                    column.alignment, overflowOf(column.field)};
-            return CellAt {rect, m_view.footerText(row.group, placed.column), column.footerLook,
-                column.footerAlignment, overflowOf(column.field)};
+            if (cell)
+                *cell = rect;
+            return placed.column;
         }
     }
-    return std::nullopt;
+    return -1;
+}
+
+std::optional<BandedGrid::FooterCell> BandedGrid::footerCellAt(QPoint point) const
+{
+    QRect rect;
+    if (m_view.gridFooterShown() && point.y() >= rowsBottom()) {
+        const int column = columnAt(point, rowsBottom(), 0, &rect);
+        if (column < 0)
+            return std::nullopt;
+        return FooterCell {SummaryPlace::GridFooter, -1, column, rect};
+    }
+    const int index = rowAt(point);
+    if (index < 0 || m_view.row(index).kind != RowKind::GroupFooter)
+        return std::nullopt;
+    const int column = columnAt(point, rowTop(index), m_view.row(index).level, &rect);
+    if (column < 0)
+        return std::nullopt;
+    return FooterCell {SummaryPlace::GroupFooters, m_view.row(index).group, column, rect};
+}
+
+std::optional<BandedGrid::CellAt> BandedGrid::cellAt(QPoint point) const
+{
+    if (const std::optional<FooterCell> footer = footerCellAt(point)) {
+        const GridColumn& column = m_view.layout().column(footer->column);
+        const QString text = footer->place == SummaryPlace::GridFooter
+            ? m_view.gridFooterText(footer->column)
+            : m_view.footerText(footer->group, footer->column);
+        return CellAt {footer->rect, text, column.footerLook, column.footerAlignment,
+            footerOverflow(footer->place, footer->column)};
+    }
+    const int index = rowAt(point);
+    if (index < 0 || m_view.row(index).kind != RowKind::Data)
+        return std::nullopt;
+    const BandedTableView::Row row = m_view.row(index);
+    QRect rect;
+    const int c = columnAt(point, rowTop(index), row.level, &rect);
+    if (c < 0)
+        return std::nullopt;
+    const GridColumn& column = m_view.layout().column(c);
+    return CellAt {rect, m_view.cellText(row.row, c), column.contentLook, column.alignment,
+        overflowOf(column.field)};
 }
 
 bool BandedGrid::viewportEvent(QEvent* event)
@@ -654,7 +703,7 @@ void BandedGrid::paintRows(QPainter& painter, const GridGeometry& geometry) cons
     }
     const int focused = m_view.focusedRow();
     int top = geometry.rowsTop();
-    for (int i = firstShownRow(); i < count && top < viewport()->height(); ++i) {
+    for (int i = firstShownRow(); i < count && top < rowsBottom(); ++i) {
         const int height = rowHeight(i);
         switch (m_view.row(i).kind) {
         case RowKind::Data:
@@ -743,8 +792,32 @@ void BandedGrid::paintFooterRow(
     paintLines(painter, geometry, top, row.level, [&](int column, const QRect& rect) {
         const GridColumn& c = m_view.layout().column(column);
         paintCell(painter, rect, c.footerLook, m_view.footerText(row.group, column),
-            c.footerAlignment, false);
+            c.footerAlignment, false, footerOverflow(SummaryPlace::GroupFooters, column));
     });
+}
+
+// The grid's footer: a strip at the bottom, laid out as a group footer of
+// the outermost level, over every shown book.
+void BandedGrid::paintGridFooter(QPainter& painter, const GridGeometry& geometry) const
+{
+    if (!m_view.gridFooterShown())
+        return;
+    const int top = rowsBottom();
+    painter.fillRect(QRect(0, top, viewport()->width(), gridFooterHeight()),
+        m_view.appearance().footer.background.resolve(palette()));
+    paintLines(painter, geometry, top, 0, [&](int column, const QRect& rect) {
+        const GridColumn& c = m_view.layout().column(column);
+        paintCell(painter, rect, c.footerLook, m_view.gridFooterText(column), c.footerAlignment,
+            false, footerOverflow(SummaryPlace::GridFooter, column));
+    });
+    paintIndicator(painter, top, gridFooterHeight(), false);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, top, viewport()->width(), top);
+}
+
+BandedGrid::Overflow BandedGrid::footerOverflow(SummaryPlace place, int column) const
+{
+    return m_view.summaries().isNumber(place, column) ? Overflow::Hashes : Overflow::Elide;
 }
 
 // --- Mouse

@@ -10,6 +10,7 @@
 #include <optional>
 
 class FilterDropDown;
+enum class SummaryPlace : unsigned char;
 class GridFilter;
 class GridFilterBar;
 
@@ -43,6 +44,9 @@ public:
     // shown row starts.
     int rowAt(QPoint point) const;
     int rowTop(int index) const;
+    // Where the rows end: at the top of the grid's footer, which stays at
+    // the bottom of the viewport while it is shown.
+    int rowsBottom() const;
 
     // The text of a shown data row as it is copied: its values, TAB between
     // them, in the order of the columns.
@@ -68,6 +72,17 @@ public:
         QRect mark;
     };
     DragFeedback dragFeedback() const;
+
+    // A cell of a group footer or of the grid's footer on screen: its
+    // place, its group (-1 in the grid's footer), its column.
+    struct FooterCell
+    {
+        SummaryPlace place;
+        int group;
+        int column;
+        QRect rect;
+    };
+    std::optional<FooterCell> footerCellAt(QPoint point) const;
 
     // Opens the filter drop-down of a column, as its button does.
     void openFilterDropDown(int column);
@@ -111,6 +126,7 @@ private:
         Overflow overflow;
     };
     std::optional<CellAt> cellAt(QPoint point) const;
+    int columnAt(QPoint point, int top, int level, QRect* cell = nullptr) const;
     static QRect textRect(const QRect& cell);
     // Line breaks shown as spaces.
     static QString oneLine(QString text);
@@ -126,6 +142,7 @@ private:
     int pageTarget(int focused, int step) const;
     bool treeKey(int key, int focused, bool onGroup);
     int rowsRoom() const;
+    int gridFooterHeight() const;
     int rowsThatFit(int from) const;
     int firstRowEndingAt(int last) const;
     int lastFirstRow() const;
@@ -138,6 +155,8 @@ private:
     void paintGroupRow(
         QPainter& painter, const GridGeometry& geometry, int index, int top, bool focused) const;
     void paintFooterRow(QPainter& painter, const GridGeometry& geometry, int index, int top) const;
+    void paintGridFooter(QPainter& painter, const GridGeometry& geometry) const;
+    Overflow footerOverflow(SummaryPlace place, int column) const;
     void paintIndicator(QPainter& painter, int top, int height, bool focused) const;
     void paintCell(QPainter& painter, const QRect& rect, const GridLook& look, const QString& text,
         Qt::Alignment alignment, bool focused, Overflow overflow = Overflow::Elide) const;

@@ -2,6 +2,8 @@
 
 #include "components/grid/bandedgrid.h"
 #include "components/grid/gridfilterbar.h"
+#include "components/grid/gridsummaries.h"
+#include "components/texts/componenttexts.h"
 
 #include <QCoreApplication>
 
@@ -34,10 +36,23 @@ protected:
     BandedGridAccessible& m_table;
 };
 
-// A cell of a shown row: a book's value under a column, or a group footer's
-// cell. A group row is painted as one strip: its first cell reads the
-// group's text and stands for the strip, its other cells are empty and not
-// shown, so that a reader speaking the row says the group once.
+// A footer cell as a reader speaks it: the summary's kind, the column and
+// the value ("Somma Prezzo: 1234,50"); nothing without a summary.
+QString footerDescription(
+    const BandedTableView& view, SummaryPlace place, int column, const QString& shown)
+{
+    const SummaryKind kind = view.summaries().kind(place, column);
+    if (kind == SummaryKind::None)
+        return QString();
+    return componentText(GridSummaries::kindName(kind)) + u' '
+        + view.layout().column(column).shownCaption() + u": " + shown;
+}
+
+// A cell of a shown row: a book's value under a column, or a footer's cell,
+// of a group or of the grid (the last row while the grid's footer is shown).
+// A group row is painted as one strip: its first cell reads the group's
+// text and stands for the strip, its other cells are empty and not shown, so
+// that a reader speaking the row says the group once.
 class GridCellAccessible : public GridLeafAccessible, public QAccessibleTableCellInterface
 {
 public:
@@ -59,6 +74,10 @@ public:
         if (type != QAccessible::Name)
             return QString();
         const BandedTableView& view = m_table.grid().view();
+        if (m_table.isGridFooterRow(m_row)) {
+            return footerDescription(view, SummaryPlace::GridFooter, layoutColumn(),
+                view.gridFooterText(layoutColumn()));
+        }
         const Row row = view.row(m_row);
         switch (row.kind) {
         case RowKind::Data:
@@ -66,7 +85,8 @@ public:
         case RowKind::Group:
             return m_column == 0 ? view.groupText(row.group) : QString();
         case RowKind::GroupFooter:
-            return view.footerText(row.group, layoutColumn());
+            return footerDescription(view, SummaryPlace::GroupFooters, layoutColumn(),
+                view.footerText(row.group, layoutColumn()));
         }
         return QString();
     }
@@ -74,7 +94,8 @@ public:
     QAccessible::State state() const override
     {
         const BandedGrid& grid = m_table.grid();
-        const Row row = grid.view().row(m_row);
+        const Row row = m_table.isGridFooterRow(m_row) ? Row {RowKind::GroupFooter, 0, NoRow, -1}
+                                                       : grid.view().row(m_row);
         QAccessible::State state;
         state.focusable = true;
         state.focused = grid.hasFocus() && m_column == 0 && m_row == m_table.focusedRow();
@@ -232,7 +253,9 @@ QAccessibleInterface* BandedGridAccessible::childAt(int x, int y) const
     if (!grid().viewport()->rect().contains(local))
         return nullptr;
     const int columns = columnCount();
-    const int row = grid().rowAt(local);
+    int row = grid().rowAt(local);
+    if (row < 0 && grid().view().gridFooterShown() && local.y() >= grid().rowsBottom())
+        row = grid().view().rowCount();
     for (int column = 0; column < columns; ++column) {
         if (row < 0 && headerRect(column).contains(point))
             return headerAt(column);
@@ -292,7 +315,12 @@ int BandedGridAccessible::filterBarIndex() const
 
 int BandedGridAccessible::rowCount() const
 {
-    return grid().view().rowCount();
+    return grid().view().rowCount() + (grid().view().gridFooterShown() ? 1 : 0);
+}
+
+bool BandedGridAccessible::isGridFooterRow(int row) const
+{
+    return grid().view().gridFooterShown() && row == grid().view().rowCount();
 }
 
 bool BandedGridAccessible::keepsItsColumns() const
@@ -344,7 +372,8 @@ int BandedGridAccessible::focusedRow() const
 
 bool BandedGridAccessible::isSelectedRow(int row) const
 {
-    return row >= 0 && row == focusedRow() && grid().view().row(row).kind == RowKind::Data;
+    return row >= 0 && row == focusedRow() && !isGridFooterRow(row)
+        && grid().view().row(row).kind == RowKind::Data;
 }
 
 int BandedGridAccessible::selectedRowCount() const
@@ -381,7 +410,7 @@ QList<QAccessibleInterface*> BandedGridAccessible::selectedCells() const
 
 bool BandedGridAccessible::selectRow(int row)
 {
-    if (row < 0 || row >= rowCount() || grid().view().row(row).kind != RowKind::Data)
+    if (row < 0 || row >= grid().view().rowCount() || grid().view().row(row).kind != RowKind::Data)
         return false;
     grid().view().setFocusedRow(row);
     return true;
@@ -400,7 +429,9 @@ void BandedGridAccessible::modelChange(QAccessibleTableModelChangeEvent* event)
 int BandedGridAccessible::rowTop(int row) const
 {
     const BandedGrid& g = grid();
-    const int bottom = g.viewport()->height();
+    if (isGridFooterRow(row))
+        return g.rowsBottom();
+    const int bottom = g.rowsBottom();
     int top = g.gridGeometry().rowsTop();
     for (int i = g.firstShownRow(); i < row && top < bottom; ++i)
         top += g.rowHeight(i);
@@ -431,7 +462,8 @@ QRect BandedGridAccessible::cellRect(int row, int column) const
     if (top < 0 || !grid().isVisible())
         return {};
     const GridGeometry geometry = grid().gridGeometry();
-    const Row shown = grid().view().row(row);
+    const Row shown
+        = isGridFooterRow(row) ? Row {RowKind::GroupFooter, 0, NoRow, -1} : grid().view().row(row);
     const QWidget* viewport = grid().viewport();
     QRect rect;
     if (shown.kind == RowKind::Group) {
@@ -468,6 +500,7 @@ BandedGridAccessibility::BandedGridAccessibility(BandedGrid& grid)
     const BandedTableView& view = grid.view();
     connect(&view, &BandedTableView::rowsChanged, this, &BandedGridAccessibility::rowsChanged);
     connect(&view, &BandedTableView::layoutChanged, this, &BandedGridAccessibility::columnsChanged);
+    connect(&view, &BandedTableView::footersChanged, this, &BandedGridAccessibility::rowsChanged);
     connect(&view, &BandedTableView::focusChanged, this, &BandedGridAccessibility::focusChanged);
     grid.installEventFilter(this);
 }

@@ -10,9 +10,11 @@ class BandedGrid;
 
 // The banded grid as screen readers and accessibility-based tests read it: a
 // table whose rows are the rows its view shows (books, group rows, group
-// footers) and whose columns are the shown columns, those of the first
-// header line, then those of the second. Its children are the column
-// headers, then the cells row by row, then the filter bar while it is shown.
+// footers), then the grid's footer while it is shown, and whose columns are
+// the shown columns, those of the first header line, then those of the
+// second. Its children are the column headers, then the cells row by row,
+// then the filter bar while it is shown. A footer cell reads its summary
+// with its kind ("Somma Prezzo: 1234,50").
 // A group row reads "Caption : value" in its first cell, which stands for the
 // whole strip the grid paints; its other cells are empty and not shown.
 //
@@ -76,6 +78,8 @@ public:
     QRect cellRect(int row, int column) const;
     QRect headerRect(int column) const;
     bool isRowOnScreen(int row) const;
+    // The last row of the table while the grid's footer is shown.
+    bool isGridFooterRow(int row) const;
 
 private:
     // Cells and headers are kept by (row + 1, column), headers at row -1.

@@ -4,6 +4,7 @@
 #include "components/filter/filtercolumns.h"
 #include "components/filter/filtermatcher.h"
 #include "components/filter/filtertext.h"
+#include "components/grid/gridsummaries.h"
 
 #include <QDate>
 #include <QSet>
@@ -26,7 +27,9 @@ uint64_t combine(uint64_t parent, uint64_t identity, int level)
 BandedTableView::BandedTableView(CatalogueTable& table, QObject* parent)
     : QObject(parent)
     , m_table(table)
+    , m_summaries(new GridSummaries(*this))
 {
+    connect(m_summaries, &GridSummaries::changed, this, &BandedTableView::footersChanged);
     m_orders.resize(fieldCount);
     connect(&table, &CatalogueTable::rowInserted, this, &BandedTableView::onRowInserted);
     connect(&table, &CatalogueTable::rowAboutToChange, this, &BandedTableView::onRowAboutToChange);
@@ -506,7 +509,8 @@ void BandedTableView::buildGroups()
 }
 
 // The shown rows: each group row, its content when it is expanded, and its
-// footer, also under a collapsed group; footers close deepest first.
+// footer, also under a collapsed group, while footers are shown; footers
+// close deepest first.
 void BandedTableView::buildVisible()
 {
     m_visible.clear();
@@ -521,7 +525,8 @@ void BandedTableView::buildVisible()
     std::vector<int> stack; // open groups that are shown
     auto closeUntil = [&](int level) {
         while (!stack.empty() && m_groups[std::size_t(stack.back())].level >= level) {
-            m_visible.push_back(uint32_t(stack.back()) | footerTag);
+            if (m_groupFootersShown)
+                m_visible.push_back(uint32_t(stack.back()) | footerTag);
             stack.pop_back();
         }
     };
@@ -576,9 +581,53 @@ QString BandedTableView::cellText(RowId row, int column) const
     return m_table.displayText(row, m_layout.column(column).field);
 }
 
-QString BandedTableView::footerText(int, int) const
+QString BandedTableView::footerText(int group, int column) const
 {
-    return QString();
+    return m_summaries->groupText(group, column);
+}
+
+QString BandedTableView::gridFooterText(int column) const
+{
+    return m_summaries->gridText(column);
+}
+
+void BandedTableView::setGroupFootersShown(bool shown)
+{
+    if (m_groupFootersShown == shown)
+        return;
+    m_groupFootersShown = shown;
+    buildVisible();
+    m_focusKnown = false;
+    emit rowsChanged();
+    emit focusChanged();
+    emit footersChanged();
+}
+
+void BandedTableView::setGridFooterShown(bool shown)
+{
+    if (m_gridFooterShown == shown)
+        return;
+    m_gridFooterShown = shown;
+    emit footersChanged();
+}
+
+ColumnOrder& BandedTableView::learnedOrder(int column) const
+{
+    ColumnOrder& columnOrder = order(column);
+    columnOrder.learn();
+    return columnOrder;
+}
+
+std::vector<uint64_t> BandedTableView::groupPathsOf(RowId row) const
+{
+    std::vector<uint64_t> paths;
+    paths.reserve(m_grouped.size());
+    uint64_t path = 0;
+    for (std::size_t level = 0; level < m_grouped.size(); ++level) {
+        path = combine(path, order(m_grouped[level]).identity(row), int(level));
+        paths.push_back(path);
+    }
+    return paths;
 }
 
 void BandedTableView::setExpanded(int group, bool expanded)

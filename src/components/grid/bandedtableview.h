@@ -16,6 +16,7 @@
 class CaselessCollation;
 class FilterColumns;
 class FilterMatcher;
+class GridSummaries;
 
 // What a banded grid shows of the catalogue, without any widget: its bands
 // and columns, its filter, the rows that the filter lets through in its order
@@ -109,10 +110,28 @@ public:
     // "Caption : value".
     QString groupText(int group) const;
     QString cellText(RowId row, int column) const;
-    // The footers of groups show no value.
-    QString footerText(int group, int column) const;
     void setExpanded(int group, bool expanded);
     void expandAll();
+    // The data rows, in the view's order and grouping, shown or in a
+    // collapsed group.
+    RowId dataRowAt(int index) const { return m_data[std::size_t(index)]; }
+    // The paths of the groups a book belongs to by its values, outermost
+    // first, as Group::pathHash names them.
+    std::vector<uint64_t> groupPathsOf(RowId row) const;
+
+    // --- Footers: a footer under each group, shown or not, and one under
+    // the grid, not shown at first; the summaries their cells show.
+    bool groupFootersShown() const { return m_groupFootersShown; }
+    void setGroupFootersShown(bool shown);
+    bool gridFooterShown() const { return m_gridFooterShown; }
+    void setGridFooterShown(bool shown);
+    GridSummaries& summaries() const { return *m_summaries; }
+    // The text of a column's cell in a group's footer, and in the grid's.
+    QString footerText(int group, int column) const;
+    QString gridFooterText(int column) const;
+
+    // A column's order of values, learned.
+    ColumnOrder& learnedOrder(int column) const;
 
     // --- Focus
     // The shown row that has the focus: the table's current row, or the group
@@ -150,6 +169,8 @@ signals:
     void rowsChanged();
     // Bands or columns changed (moved, resized, grouped away).
     void layoutChanged();
+    // A footer was switched on or off, or a footer summary chosen.
+    void footersChanged();
     void focusChanged();
     // The books shown, whatever their order and grouping, for those who keep
     // figures of them (summaries, statistics) up to date one book at a time:
@@ -245,6 +266,9 @@ private:
     // expanded and collapsed, until the table's cursor moves.
     uint64_t m_focusedGroup = 0;
     bool m_movingCursor = false;
+    bool m_groupFootersShown = true;
+    bool m_gridFooterShown = false;
+    GridSummaries* m_summaries;
     // Where a shown book was removed, until the table's cursor moves: the
     // cursor then goes to the book shown there, in the view's order.
     int m_removedAt = -1;

@@ -34,6 +34,11 @@ public:
     // Equal for rows whose values make one group; stable while the values
     // stay (unlike ranks, which shift as new values arrive).
     uint64_t identity(RowId row) const;
+    // The key of the rows with that identity, as it is now.
+    uint64_t keyOfIdentity(uint64_t identity) const
+    {
+        return m_text ? m_rank[std::size_t(identity)] : identity;
+    }
     // For a learned text column, the row's text in the code page, as the
     // table holds it; the distinct texts lie together, so reading many is
     // quicker here than from the table.

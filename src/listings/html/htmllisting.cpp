@@ -177,8 +177,10 @@ public:
         std::vector<int> open; // groups whose footer is still to come
         auto closeFooters = [&](int level) {
             while (!open.empty() && m_view.group(open.back()).level >= level) {
-                placeFooter(t, open.back());
-                t += lineCount;
+                if (m_view.groupFootersShown()) {
+                    placeGroupFooter(t, open.back());
+                    t += lineCount;
+                }
                 open.pop_back();
             }
         };
@@ -204,6 +206,10 @@ public:
             }
         }
         closeFooters(0);
+        if (m_view.gridFooterShown()) {
+            placeFooter(t, 0, [&](int column) { return m_view.gridFooterText(column); });
+            t += lineCount;
+        }
         closeLastRow();
         closeRightEdge();
         return std::move(m_listing);
@@ -226,7 +232,9 @@ private:
                 break;
             }
         }
-        return 1 + lineCount + (1 + lineCount) * groups + lineCount * books;
+        const int footerLines = view.groupFootersShown() ? lineCount : 0;
+        return 1 + lineCount + (1 + footerLines) * groups + lineCount * books
+            + (view.gridFooterShown() ? lineCount : 0);
     }
 
     ListingTable& table() { return m_listing.table; }
@@ -446,17 +454,23 @@ private:
             m_view.groupText(group));
     }
 
-    void placeFooter(int t, int group)
+    void placeGroupFooter(int t, int group)
     {
-        const int level = m_view.group(group).level;
+        placeFooter(t, m_view.group(group).level,
+            [&](int column) { return m_view.footerText(group, column); });
+    }
+
+    // A footer of a group of that level, or the grid's footer at level 0.
+    template<class TextOf>
+    void placeFooter(int t, int level, TextOf textOf)
+    {
         const int columns = m_columns.count();
         for (int c = 0; c < columns; ++c) {
             for (int line = 0; line < lineCount; ++line)
                 table().setStyleNumber(c, t + line, footerFillerStyle());
         }
         placeUnderHeaders(
-            t, level, [this](int column) { return footerCellStyle(column); },
-            [&](int column) { return m_view.footerText(group, column); });
+            t, level, [this](int column) { return footerCellStyle(column); }, textOf);
         for (int c = level; c < columns; ++c) {
             addEdges(c, t, topEdge);
             addEdges(c, t + lineCount - 1, bottomEdge);

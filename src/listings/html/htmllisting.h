@@ -10,9 +10,11 @@ class BandedTableView;
 
 // The page of what a banded grid shows, as a table of styled cells: a row of
 // band headers, the two rows of column headers, two rows for each book, one
-// for each group row and two for the footer that closes each group. Column
-// boundaries come from the bands and the column headers as the grid lays
-// them out, split at the group indents.
+// for each group row and two for the footer that closes each group (while
+// the grid shows group footers), and two for the grid's footer when it is
+// shown, laid out as a footer of the outermost level. Footer cells hold what
+// the grid shows in them. Column boundaries come from the bands and the
+// column headers as the grid lays them out, split at the group indents.
 struct HtmlListing
 {
     ListingTable table;

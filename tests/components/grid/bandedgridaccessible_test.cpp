@@ -2,7 +2,9 @@
 #include "components/grid/bandedgridaccessible.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/gridfilterbar.h"
+#include "components/grid/gridsummaries.h"
 #include "components/platform/platformfonts.h"
+#include "components/texts/componenttexts.h"
 #include "data/catalogtable.h"
 #include "testenvironment.h"
 
@@ -240,6 +242,36 @@ private slots:
             QCOMPARE(gridInterface()->indexOfChild(iface), (row + 1) * 4 + c);
             QCOMPARE(gridInterface()->child((row + 1) * 4 + c), iface);
         }
+    }
+
+    // A footer cell reads its summary with its kind and column; the grid's
+    // footer, while shown, is the table's last row, where it is painted.
+    void footerCellsReadTheirSummaryWithItsKind()
+    {
+        // The Italian texts of the kinds, as the program registers them.
+        componentTexts().add(u"Count", u"Conteggio");
+        componentTexts().add(u"Sum", u"Somma");
+        componentTexts().add(u"Max", u"Massimo");
+        GridSummaries& summaries = view->summaries();
+        summaries.setKind(SummaryPlace::GroupFooters, column(Field::Titolo), SummaryKind::Count);
+        summaries.setKind(SummaryPlace::GroupFooters, column(Field::Prezzo), SummaryKind::Sum);
+        summaries.setKind(SummaryPlace::GridFooter, column(Field::Prezzo), SummaryKind::Max);
+        const QString none;
+        QCOMPARE(rowTexts(2),
+            (QStringList {u"Conteggio Titolo: 1"_s, u"Somma Prezzo: 0,00"_s, none, none}));
+        QCOMPARE(rowTexts(9),
+            (QStringList {u"Conteggio Titolo: 2"_s, u"Somma Prezzo: 12,50"_s, none, none}));
+        QCOMPARE(tableInterface()->rowCount(), 10);
+
+        view->setGridFooterShown(true);
+        QCOMPARE(tableInterface()->rowCount(), 11);
+        QCOMPARE(rowTexts(10), (QStringList {none, u"Massimo Prezzo: 12,50"_s, none, none}));
+        QAccessibleInterface* price = cell(10, 1);
+        QVERIFY(!price->state().selectable);
+        QVERIFY(!price->state().offscreen);
+        const QRect rect = price->rect();
+        QCOMPARE(rect.top(), grid->viewport()->mapToGlobal(QPoint(0, grid->rowsBottom())).y());
+        QCOMPARE(gridInterface()->childAt(rect.center().x(), rect.center().y()), price);
     }
 
     // A group row is one strip: its first cell reads it and opens and

@@ -3,6 +3,7 @@
 #include "app/maingrid.h"
 #include "catalogfixture.h"
 #include "components/grid/bandedtableview.h"
+#include "components/grid/gridsummaries.h"
 #include "data/codepage.h"
 #include "data/error.h"
 #include "listings/html/cellstyle.h"
@@ -177,6 +178,45 @@ TEST_F(HtmlListingTest, OneBookGroupedByLanguageMakesTheWholePageByteForByte)
 
     WriteHtmlListing(path(), view);
     EXPECT_EQ(readFile(path()), expectedPage(u"html-listing-grouped-one-book.html"_s));
+}
+
+// The footers write what the grid shows in them: the group footer counts the
+// titles and sums the prices; the grid's footer, under the last group
+// footer, is laid out and styled like a group footer of the outermost level
+// and shows the count of titles and the greatest price. No style is added:
+// the page is the page of one book above with a second book, these texts in
+// the footer cells, and the grid footer's two rows.
+TEST_F(HtmlListingTest, FooterSummariesAndTheGridFooterMakeTheWholePageByteForByte)
+{
+    addBook({{Field::Titolo, u"Zanzibar"_s}, {Field::Autore, u"Eco"_s},
+        {Field::Lingua, u"Italiano"_s}, {Field::Prezzo, u"12,5"_s}});
+    addBook({{Field::Titolo, u"Alfa"_s}, {Field::Autore, u"Calvino"_s},
+        {Field::Lingua, u"Italiano"_s}, {Field::Prezzo, u"7,25"_s}});
+    view.groupBy(column(Field::Lingua));
+    GridSummaries& summaries = view.summaries();
+    summaries.setKind(SummaryPlace::GroupFooters, column(Field::Titolo), SummaryKind::Count);
+    summaries.setKind(SummaryPlace::GroupFooters, column(Field::Prezzo), SummaryKind::Sum);
+    summaries.setKind(SummaryPlace::GridFooter, column(Field::Titolo), SummaryKind::Count);
+    summaries.setKind(SummaryPlace::GridFooter, column(Field::Prezzo), SummaryKind::Max);
+    view.setGridFooterShown(true);
+
+    WriteHtmlListing(path(), view);
+    EXPECT_EQ(readFile(path()), expectedPage(u"html-listing-grouped-summaries.html"_s));
+}
+
+// Group footers switched off leave no footer rows; the books and group rows
+// stay as they were. (The page's last row closes with a bottom edge under
+// its indent too, so it reads as not indented.)
+TEST_F(HtmlListingTest, GroupFootersSwitchedOffAreNotWritten)
+{
+    addFourBooks();
+    view.groupBy(column(Field::Lingua));
+    view.setGroupFootersShown(false);
+    const HtmlListing listing = buildHtmlListing(view);
+    EXPECT_EQ(rowLabels(listing),
+        (QStringList {u"G0 - Lingua : Inglese"_s, u"D1 B"_s, u"D1 Orwell"_s,
+            u"G0 - Lingua : Italiano"_s, u"D1 A"_s, u"D1 Eco"_s, u"D1 C"_s, u"D1 Calvino"_s,
+            u"D1 D"_s, u"D0 Eco"_s}));
 }
 
 TEST_F(HtmlListingTest, StartUpLayoutHasNineColumnsAndElevenClassesForAnyNumberOfBooks)
