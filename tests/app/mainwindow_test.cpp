@@ -1,11 +1,14 @@
 #include "app/application.h"
 #include "app/mainwindow.h"
+#include "components/filter/filterbuilderdialog.h"
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/gridfilter.h"
+#include "components/grid/gridfilterbar.h"
 #include "components/platform/splitbutton.h"
 #include "components/report/report.h"
 #include "components/report/reportpreview.h"
+#include "components/texts/componenttexts.h"
 #include "data/changejournal.h"
 #include "data/datamodule.h"
 #include "listings/report/catalogreport.h"
@@ -321,6 +324,41 @@ private slots:
         QTest::keyClick(window->cxGrid1, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(currentTitle(), u"C"_s);
         QCOMPARE(dm->ScadData.recordCount(), 2);
+    }
+
+    // "Filtra..." in the header's menu opens the filter builder on a grid
+    // without a filter (the filter bar, which also offers it, shows only
+    // while a filter is set), by keyboard alone; what it builds filters the
+    // grid.
+    void filtraOpensTheFilterBuilderWithoutAFilter()
+    {
+        addBooks({"A", "B"});
+        BandedTableView& view = *window->cxGrid1DBTableView1;
+        QVERIFY(!view.hasFilter());
+        QVERIFY(!window->cxGrid1->filterBar()->isVisible());
+        bool opened = false;
+        onNextModal([&](QWidget* modal) {
+            auto* builder = qobject_cast<FilterBuilderDialog*>(modal);
+            opened = builder != nullptr;
+            if (!builder)
+                return;
+            FilterExpression titleA;
+            titleA.root.items.push_back(
+                FilterCondition {Field::Titolo, FilterOperator::Equal, {u"A"_s}});
+            builder->setFilter(titleA);
+            builder->accept();
+        });
+        window->cxGrid1->setFocus();
+        QTest::keyClick(window->cxGrid1, Qt::Key_Menu);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Up); // from the top round to the last entry
+        QVERIFY(menu->activeAction());
+        QCOMPARE(menu->activeAction()->text(), componentText(u"Customize..."));
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_VERIFY(opened);
+        QCOMPARE(view.dataRowCount(), 1);
+        QVERIFY(window->cxGrid1->filterBar()->isVisible());
     }
 
     // On an empty catalogue the commands that need books do nothing.

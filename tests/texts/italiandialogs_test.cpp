@@ -3,6 +3,10 @@
 #include "components/filter/filterbuilderdialog.h"
 #include "components/filter/filtertext.h"
 #include "components/filter/valuebox.h"
+#include "components/grid/bandedgrid.h"
+#include "components/grid/bandedtableview.h"
+#include "components/grid/gridmenus.h"
+#include "components/grid/gridsummaries.h"
 #include "components/texts/componenttexts.h"
 #include "filterbuilderrows.h"
 #include "filterfixture.h"
@@ -31,6 +35,22 @@ using FilterBuilderRows::row;
 
 using enum FilterOperator;
 using G = GroupOperator;
+
+// A menu's entries as read: "-" for a separator, "Title: a | b" for a
+// submenu, "(off)" after a disabled entry.
+QStringList entries(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            texts << u"-"_s;
+        else if (action->menu())
+            texts << action->text() + u": "_s + entries(action->menu()).join(u" | ");
+        else
+            texts << action->text() + (action->isEnabled() ? u""_s : u" (off)"_s);
+    }
+    return texts;
+}
 
 QStringList items(const QComboBox* box)
 {
@@ -117,6 +137,38 @@ private slots:
             u"Titolo like 'Il %' AND (Prezzo nel range tra 10,00 AND 30,00 OR Lingua incluso "
             u"('ITALIANO', 'INGLESE') OR Data pubblicazione is this year)"_s);
         grab(dialog, u"filter-builder.png"_s);
+    }
+
+    // The grid's header and footer menus show the registered texts.
+    void gridMenusSpeakItalian()
+    {
+        CatalogueTable table(RegionalSettings::italian());
+        table.open();
+        BandedTableView view(table);
+        const int band = view.layout().addBand({QString(), 300, false});
+        GridColumn price;
+        price.field = Field::Prezzo;
+        price.caption = u"Prezzo"_s;
+        price.band = band;
+        view.layout().addColumn(price);
+        BandedGrid grid(view);
+        const std::unique_ptr<QMenu> header(GridMenus::makeHeaderMenu(grid, 0, nullptr));
+        QCOMPARE(entries(header.get()),
+            (QStringList {u"In ordine ascendente"_s, u"In ordine discendente"_s,
+                u"Nessun ordinamento (off)"_s, u"-"_s, u"Raggruppa per questo campo"_s,
+                u"Togli questo ragguppamento (off)"_s, u"Visualizza/nascondi il box di raggrupp."_s,
+                u"-"_s,
+                u"Allineamento: Allinea a sinistra | Allinea a destra | Allinea al centro"_s,
+                u"Togli questa colonna (off)"_s, u"Aggiungi una colonna (off)"_s, u"-"_s,
+                u"Miglior allineamento"_s, u"Miglior allineamento delle colonne"_s, u"-"_s,
+                u"Riga di chiusura a fine griglia (on/off)"_s,
+                u"Riga di chiusura a fine gruppi (on/off)"_s, u"-"_s, u"Filtra..."_s}));
+        const std::unique_ptr<QMenu> footer(
+            GridMenus::makeFooterMenu(grid, SummaryPlace::GroupFooters, 0, nullptr));
+        QCOMPARE(entries(footer.get()),
+            (QStringList {
+                u"Nessuno"_s, u"Somma"_s, u"Minimo"_s, u"Massimo"_s, u"Conteggio"_s, u"Media"_s}));
+        grab(*header, u"grid-header-menu.png"_s);
     }
 
     void fileDialogsSpeakItalian()

@@ -4,12 +4,15 @@
 #include "components/grid/filterdropdown.h"
 #include "components/grid/gridfilter.h"
 #include "components/grid/gridfilterbar.h"
+#include "components/grid/gridmenus.h"
 #include "components/grid/gridsummaries.h"
 #include "components/texts/componenttexts.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -106,7 +109,7 @@ GridGeometry::Metrics BandedGrid::metrics() const
     m.bandHeaderHeight = height(appearance.bandHeader) + 6;
     m.columnHeaderHeight = headerHeight + 6;
     m.groupRowHeight = height(appearance.groupRow) + 8;
-    m.groupByBoxHeight = height(appearance.bandHeader) * 2 + 14;
+    m.groupByBoxHeight = m_groupByBoxShown ? height(appearance.bandHeader) * 2 + 14 : 0;
     m_metrics = m;
     return m;
 }
@@ -628,6 +631,8 @@ int BandedGrid::groupIndexAt(QPoint point) const
 
 int BandedGrid::groupButtonAt(QPoint point) const
 {
+    if (!m_groupByBoxShown)
+        return -1;
     for (int k = 0; k < int(m_view.groupedColumns().size()); ++k) {
         if (groupButtonRect(k).contains(point))
             return k;
@@ -637,6 +642,8 @@ int BandedGrid::groupButtonAt(QPoint point) const
 
 void BandedGrid::paintGroupByBox(QPainter& painter, const GridGeometry& geometry) const
 {
+    if (!m_groupByBoxShown)
+        return;
     const QRect box(0, 0, viewport()->width(), geometry.headerTop());
     painter.fillRect(box, palette().color(QPalette::Dark));
     const GridLook& look = m_view.appearance().bandHeader;
@@ -748,10 +755,17 @@ void BandedGrid::paintDataRow(
     QPainter& painter, const GridGeometry& geometry, int index, int top, bool focused) const
 {
     const BandedTableView::Row row = m_view.row(index);
+    const int keyboardColumn = focused && hasFocus() ? focusedColumn() : -1;
     paintLines(painter, geometry, top, row.level, [&](int column, const QRect& rect) {
         const GridColumn& c = m_view.layout().column(column);
         paintCell(painter, rect, c.contentLook, m_view.cellText(row.row, column), c.alignment,
             focused, overflowOf(c.field));
+        if (column == keyboardColumn) {
+            painter.save();
+            painter.setPen(QPen(palette().color(QPalette::HighlightedText), 1, Qt::DotLine));
+            painter.drawRect(rect.adjusted(1, 1, -2, -2));
+            painter.restore();
+        }
     });
 }
 
@@ -842,6 +856,11 @@ void BandedGrid::mousePressEvent(QMouseEvent* event)
             = expanderRect(geometry, row.level, rowTop(index)).adjusted(-3, -3, 3, 3);
         if (row.kind == RowKind::Group && expander.contains(point))
             m_view.setExpanded(row.group, !m_view.group(row.group).expanded);
+        if (row.kind == RowKind::Data) {
+            const int column = columnAt(point, rowTop(index), row.level);
+            if (column >= 0)
+                m_focusedColumn = column;
+        }
         focusRow(std::min(index, m_view.rowCount() - 1)); // a footer takes no focus
         return;
     }
@@ -1056,6 +1075,11 @@ void BandedGrid::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Left:
     case Qt::Key_Right:
+        if (control) {
+            moveFocusedColumn(event->key() == Qt::Key_Left ? -1 : +1);
+            break;
+        }
+        [[fallthrough]];
     case Qt::Key_Plus:
     case Qt::Key_Minus:
         if (!treeKey(event->key(), focused, onGroup))
@@ -1070,6 +1094,14 @@ void BandedGrid::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Delete:
         deleteFocusedBook();
+        break;
+    case Qt::Key_Menu:
+        openMenuByKeyboard(control);
+        break;
+    case Qt::Key_F10:
+        if (!(event->modifiers() & Qt::ShiftModifier))
+            return QAbstractScrollArea::keyPressEvent(event);
+        openMenuByKeyboard(control);
         break;
     case Qt::Key_Insert:
         if (control)
@@ -1161,4 +1193,175 @@ void BandedGrid::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
+}
+
+// --- Context menus
+
+void BandedGrid::runMenu(QMenu* menu, QPoint globalPos)
+{
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+}
+
+void BandedGrid::openHeaderMenu(int column, QPoint globalPos)
+{
+    runMenu(GridMenus::makeHeaderMenu(*this, column, this), globalPos);
+}
+
+void BandedGrid::openFooterMenu(SummaryPlace place, int column, QPoint globalPos)
+{
+    runMenu(GridMenus::makeFooterMenu(*this, place, column, this), globalPos);
+}
+
+// The right button on a header or a grouped column's button opens the
+// header's menu, on a footer cell the footer's.
+void BandedGrid::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        openMenuByKeyboard(event->modifiers() & Qt::ControlModifier);
+        return;
+    }
+    const QPoint point = viewport()->mapFrom(this, event->pos());
+    if (const std::optional<FooterCell> footer = footerCellAt(point)) {
+        openFooterMenu(footer->place, footer->column, event->globalPos());
+        return;
+    }
+    const int button = groupButtonAt(point);
+    if (button >= 0) {
+        openHeaderMenu(m_view.groupedColumns()[std::size_t(button)], event->globalPos());
+        return;
+    }
+    const GridGeometry::Hit hit = gridGeometry().hitHeader(point);
+    using Part = GridGeometry::Hit::Part;
+    if (hit.part == Part::ColumnHeader || hit.part == Part::FilterButton
+        || hit.part == Part::ColumnEdge)
+        openHeaderMenu(hit.column, event->globalPos());
+}
+
+// By keyboard, the menus of the focused column, under its cell in the
+// focused row, else under its header.
+void BandedGrid::openMenuByKeyboard(bool gridFooter)
+{
+    const int column = focusedColumn();
+    if (column < 0)
+        return;
+    const GridGeometry geometry = gridGeometry();
+    const int focused = m_view.focusedRow();
+    QPoint at = geometry.columnHeaderRect(column).bottomLeft();
+    if (focused >= 0 && focused >= firstShownRow() && rowTop(focused) < rowsBottom()) {
+        const QRect cell = geometry.cellRect(column, rowTop(focused), m_view.row(focused).level);
+        at = QPoint(cell.left(), std::min(rowTop(focused) + rowHeight(focused), rowsBottom()));
+    }
+    const QPoint global = viewport()->mapToGlobal(at);
+    if (gridFooter && m_view.gridFooterShown()) {
+        openFooterMenu(SummaryPlace::GridFooter, column, global);
+    } else if (focused >= 0 && m_view.row(focused).kind == RowKind::Group) {
+        openFooterMenu(SummaryPlace::GroupFooters, column, global);
+    } else {
+        openHeaderMenu(column, global);
+    }
+}
+
+// --- The keyboard's column
+
+std::vector<int> BandedGrid::shownColumns() const
+{
+    std::vector<int> columns;
+    for (int line = 0; line < GridLayout::bandRowCount; ++line) {
+        for (const PlacedColumn& placed : m_view.layout().headerLine(line))
+            columns.push_back(placed.column);
+    }
+    return columns;
+}
+
+int BandedGrid::focusedColumn() const
+{
+    const std::vector<int> columns = shownColumns();
+    if (std::find(columns.begin(), columns.end(), m_focusedColumn) != columns.end())
+        return m_focusedColumn;
+    return columns.empty() ? -1 : columns.front();
+}
+
+void BandedGrid::setFocusedColumn(int column)
+{
+    m_focusedColumn = column;
+    viewport()->update();
+}
+
+// To the next shown column in reading order (the first header line, then
+// the second), brought on screen when its band scrolls.
+void BandedGrid::moveFocusedColumn(int step)
+{
+    const std::vector<int> columns = shownColumns();
+    if (columns.empty())
+        return;
+    const auto at = std::find(columns.begin(), columns.end(), focusedColumn());
+    const int k = std::clamp(int(at - columns.begin()) + step, 0, int(columns.size()) - 1);
+    m_focusedColumn = columns[std::size_t(k)];
+    const GridGeometry geometry = gridGeometry();
+    const GridLayout& layout = m_view.layout();
+    if (!layout.band(layout.column(m_focusedColumn).band).fixed) {
+        const QRect header = geometry.columnHeaderRect(m_focusedColumn);
+        const int left = geometry.metrics().indicatorWidth + geometry.fixedWidth();
+        QScrollBar* bar = horizontalScrollBar();
+        if (header.left() < left)
+            bar->setValue(bar->value() - (left - header.left()));
+        else if (header.right() > viewport()->width())
+            bar->setValue(bar->value()
+                + std::min(header.right() - viewport()->width(), header.left() - left));
+    }
+    viewport()->update();
+}
+
+// --- The group-by box and best fit
+
+void BandedGrid::setGroupByBoxShown(bool shown)
+{
+    if (m_groupByBoxShown == shown)
+        return;
+    m_groupByBoxShown = shown;
+    m_metrics.reset();
+    updateScrollBars();
+    viewport()->update();
+}
+
+int BandedGrid::bestWidth(int column) const
+{
+    const GridGeometry geometry = gridGeometry();
+    const GridColumn& c = m_view.layout().column(column);
+    const int padding = 2 * textPadding + 2;
+    // The header: its caption, beside the sort mark and the filter button.
+    int width = m_fonts.metrics(c.headerLook).horizontalAdvance(c.shownCaption()) + padding + 12
+        + geometry.metrics().filterButtonWidth;
+    width = std::max(width,
+        m_fonts.metrics(c.contentLook).horizontalAdvance(oneLine(m_view.longestText(column)))
+            + padding);
+    const QFontMetrics& footer = m_fonts.metrics(c.footerLook);
+    if (m_view.gridFooterShown())
+        width = std::max(width, footer.horizontalAdvance(m_view.gridFooterText(column)) + padding);
+    if (m_view.groupFootersShown()
+        && m_view.summaries().kind(SummaryPlace::GroupFooters, column) != SummaryKind::None) {
+        for (int g = 0; g < m_view.groupCount(); ++g)
+            width
+                = std::max(width, footer.horizontalAdvance(m_view.footerText(g, column)) + padding);
+    }
+    // The first column of the first band gives way to the group indent.
+    const QRect cell = geometry.cellRect(column, 0, m_view.layout().groupedCount());
+    const int indent = cell.isNull() ? 0 : geometry.columnWidth(column) - cell.width();
+    return width + indent;
+}
+
+void BandedGrid::bestFit(int column)
+{
+    m_view.layout().fitColumn(column, bestWidth(column));
+    m_view.layoutEdited();
+}
+
+void BandedGrid::bestFitAllColumns()
+{
+    std::vector<int> widths(m_view.layout().columns().size(), 0);
+    for (const int column : shownColumns())
+        widths[std::size_t(column)] = bestWidth(column);
+    m_view.layout().fitColumns(widths);
+    m_view.layoutEdited();
 }

@@ -13,6 +13,7 @@ class FilterDropDown;
 enum class SummaryPlace : unsigned char;
 class GridFilter;
 class GridFilterBar;
+class QMenu;
 
 // What the user picked in a column's filter drop-down.
 struct ColumnFilterPick
@@ -86,6 +87,32 @@ public:
 
     // Opens the filter drop-down of a column, as its button does.
     void openFilterDropDown(int column);
+
+    // The context menus: of a column's header (also of a grouped column's
+    // button in the group-by box), and of a column's cells in the group
+    // footers or in the grid's footer. The mouse's right button opens them
+    // there; the Menu key or Shift+F10 opens, for the focused column, the
+    // header's menu on a book, the group footers' menu on a group row, and
+    // with Ctrl held the grid footer's menu.
+    void openHeaderMenu(int column, QPoint globalPos);
+    void openFooterMenu(SummaryPlace place, int column, QPoint globalPos);
+
+    // The column the keyboard works on: its cell in the focused row is
+    // marked, and the menus opened by keyboard are its. Ctrl+Left and
+    // Ctrl+Right move it among the shown columns, a click takes it there.
+    int focusedColumn() const;
+    void setFocusedColumn(int column);
+
+    bool groupByBoxShown() const { return m_groupByBoxShown; }
+    void setGroupByBoxShown(bool shown);
+
+    // Best fit: a column takes the width its longest shown text needs, its
+    // caption, sort mark and filter button, and its footers' texts, included.
+    // The longest text is the one with the most characters (the grid's cell
+    // fonts are fixed-pitch), measured once.
+    int bestWidth(int column) const;
+    void bestFit(int column);
+    void bestFitAllColumns();
     GridFilterBar* filterBar() const { return m_filterBar; }
     // What the drop-downs and the filter dialogs do to the view's filter.
     GridFilter& filter() const { return *m_filter; }
@@ -107,6 +134,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -175,6 +203,11 @@ private:
     QRect dropMark(QPoint point) const;
     void paintDragFeedback(QPainter& painter) const;
     void deleteFocusedBook();
+    void openMenuByKeyboard(bool gridFooter);
+    void moveFocusedColumn(int step);
+    std::vector<int> shownColumns() const;
+    // Runs a menu made for the moment, then drops it.
+    void runMenu(QMenu* menu, QPoint globalPos);
     void copyFocusedRow();
 
     BandedTableView& m_view;
@@ -193,4 +226,6 @@ private:
     QPixmap m_dragImage;
     QPoint m_dragGrip;
     int m_hoverColumn = -1;
+    int m_focusedColumn = -1; // -1: the first shown column
+    bool m_groupByBoxShown = true;
 };

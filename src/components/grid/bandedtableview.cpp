@@ -70,6 +70,14 @@ SortOrder BandedTableView::sortOrder(int column) const
 
 void BandedTableView::sortBy(int column, SortOrder order)
 {
+    const auto grouped = std::find(m_grouped.begin(), m_grouped.end(), column);
+    if (grouped != m_grouped.end()) {
+        if (order != SortOrder::None) {
+            m_groupOrder[std::size_t(grouped - m_grouped.begin())] = order;
+            rebuild();
+        }
+        return;
+    }
     m_sortColumn = order == SortOrder::None ? -1 : column;
     m_sortOrder = order;
     rebuild();
@@ -616,6 +624,43 @@ ColumnOrder& BandedTableView::learnedOrder(int column) const
     ColumnOrder& columnOrder = order(column);
     columnOrder.learn();
     return columnOrder;
+}
+
+QString BandedTableView::longestText(int column) const
+{
+    const Field field = m_layout.column(column).field;
+    if (fieldDef(field).kind == FieldKind::Text) {
+        // One character a byte in the code page; only the longest is decoded.
+        RowId longest = NoRow;
+        qsizetype most = 0;
+        for (const RowId row : m_data) {
+            const qsizetype size = m_table.textBytes(row, field).size();
+            if (size > most) {
+                most = size;
+                longest = row;
+            }
+        }
+        return longest == NoRow ? QString() : cellText(longest, column);
+    }
+    RowId least = NoRow, greatest = NoRow;
+    double low = 0, high = 0;
+    for (const RowId row : m_data) {
+        const std::optional<double> value = m_table.number(row, field);
+        if (!value)
+            continue;
+        if (least == NoRow || *value < low) {
+            low = *value;
+            least = row;
+        }
+        if (greatest == NoRow || *value > high) {
+            high = *value;
+            greatest = row;
+        }
+    }
+    if (least == NoRow)
+        return QString();
+    const QString a = cellText(least, column), b = cellText(greatest, column);
+    return a.size() > b.size() ? a : b;
 }
 
 std::vector<uint64_t> BandedTableView::groupPathsOf(RowId row) const

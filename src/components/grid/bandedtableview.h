@@ -70,6 +70,8 @@ public:
 
     // --- Sorting: by one column at a time, besides the grouped columns
     SortOrder sortOrder(int column) const;
+    // A grouped column orders its groups, which keep an order: None leaves
+    // them as they are.
     void sortBy(int column, SortOrder order);
     // A header click: ascending first, then the other way at each click.
     void toggleSort(int column);
@@ -132,6 +134,11 @@ public:
 
     // A column's order of values, learned.
     ColumnOrder& learnedOrder(int column) const;
+    // The display text with the most characters among the column's values
+    // in the books shown (in collapsed groups too); empty when none has a
+    // value. Numbers are read as numbers: the longest text is that of the
+    // greatest or of the least value.
+    QString longestText(int column) const;
 
     // --- Focus
     // The shown row that has the focus: the table's current row, or the group

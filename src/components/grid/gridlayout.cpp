@@ -161,6 +161,47 @@ void GridLayout::resizeColumn(int column, int width)
     next.width -= delta;
 }
 
+void GridLayout::fitColumn(int column, int width)
+{
+    GridColumn& fitted = m_columns[std::size_t(column)];
+    const std::vector<int> columns = rowColumns(fitted.band, fitted.row);
+    const std::vector<int> widths = rowWidths(fitted.band, fitted.row);
+    const auto at = std::find(columns.begin(), columns.end(), column);
+    if (at == columns.end())
+        return;
+    width = std::max(width, minimumWidth);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        m_columns[std::size_t(columns[i])].width = widths[i];
+    const int shown = widths[std::size_t(at - columns.begin())];
+    fitted.width = width;
+    m_bands[std::size_t(fitted.band)].width += width - shown;
+}
+
+void GridLayout::fitColumns(const std::vector<int>& widths)
+{
+    for (std::size_t band = 0; band < m_bands.size(); ++band) {
+        int widest = 0;
+        for (int row = 0; row < bandRowCount; ++row) {
+            int sum = 0;
+            for (const int c : rowColumns(int(band), row)) {
+                const int width = std::max(widths[std::size_t(c)], minimumWidth);
+                m_columns[std::size_t(c)].width = width;
+                sum += width;
+            }
+            widest = std::max(widest, sum);
+        }
+        if (widest > 0)
+            m_bands[band].width = widest;
+    }
+}
+
+void GridLayout::setAlignment(int column, Qt::Alignment alignment)
+{
+    GridColumn& aligned = m_columns[std::size_t(column)];
+    aligned.alignment = alignment;
+    aligned.footerAlignment = alignment;
+}
+
 void GridLayout::resizeBand(int band, int width)
 {
     m_bands[std::size_t(band)].width = std::max(width, minimumWidth);

@@ -94,6 +94,16 @@ public:
     // the difference; the last column of a row resizes its band.
     void resizeColumn(int column, int width);
     void resizeBand(int band, int width);
+    // Gives a column exactly this width in its band row: the others of the
+    // row keep theirs and the band takes the difference, its other rows
+    // stretching to it.
+    void fitColumn(int column, int width);
+    // Gives each shown column the width at its index (those of the
+    // columns not shown are not read); each band takes the width of its
+    // widest row, and its narrower rows stretch to it.
+    void fitColumns(const std::vector<int>& widths);
+    // The alignment of a column's values, in its cells and footers.
+    void setAlignment(int column, Qt::Alignment alignment);
     // Moves a band among the bands of its kind (fixed or not).
     void moveBand(int band, int toIndex);
 

@@ -1,13 +1,21 @@
+#include "components/filter/filterbuilderdialog.h"
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
+#include "components/grid/gridfilter.h"
+#include "components/grid/gridmenus.h"
+#include "components/grid/gridsummaries.h"
 #include "components/platform/platformfonts.h"
+#include "components/texts/componenttexts.h"
 #include "data/catalogtable.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QKeySequence>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,6 +53,19 @@ private:
         return rows;
     }
     int rowNamed(const QString& name) const { return int(shownRows().indexOf(name)); }
+    // A narrow "Prezzo" after the other columns.
+    void addPriceColumn()
+    {
+        GridColumn price;
+        price.field = Field::Prezzo;
+        price.caption = u"Prezzo"_s;
+        price.position = 3;
+        price.width = 20;
+        price.alignment = Qt::AlignRight;
+        price.footerAlignment = Qt::AlignRight;
+        view->layout().addColumn(price);
+        view->layoutEdited();
+    }
     QPoint headerCentre(Field field) const
     {
         return grid->gridGeometry().columnHeaderRect(column(field)).center() - QPoint(8, 0);
@@ -506,14 +527,7 @@ private slots:
     {
         QFETCH(int, field);
         QFETCH(QString, text);
-        GridColumn price;
-        price.field = Field::Prezzo;
-        price.caption = u"Prezzo"_s;
-        price.position = 3;
-        price.width = 20;
-        price.alignment = Qt::AlignRight;
-        view->layout().addColumn(price);
-        view->layoutEdited();
+        addPriceColumn();
         table->moveTo(0);
         table->edit();
         table->setText(Field(field), text);
@@ -562,6 +576,251 @@ private slots:
             QCOMPARE(header.left(), cell.left());
             QCOMPARE(header.width(), cell.width());
         }
+    }
+
+    // The menu entry showing a component text, in a menu or its submenus.
+    static QAction* entry(QMenu* menu, QStringView english)
+    {
+        const QString text = componentText(english);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text)
+                return action;
+            if (action->menu()) {
+                if (QAction* inner = entry(action->menu(), english))
+                    return inner;
+            }
+        }
+        return nullptr;
+    }
+
+    QMenu* openPopup() const { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+    void closePopups()
+    {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+
+    // Each entry of the header's menu does what it says on the column the
+    // menu was opened for; those the user may not use are disabled.
+    void eachHeaderMenuEntryDoesWhatItSays_data()
+    {
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<bool>("onAGroupedColumn");
+        QTest::addColumn<bool>("enabled");
+        for (const HeaderMenuEntry& e : GridMenus::headerEntries()) {
+            const QString english = QString::fromUtf16(e.text);
+            const bool grouped = english == u"Remove from grouping"_s;
+            const bool disabled
+                = english == u"Remove This Column"_s || english == u"Field Chooser"_s;
+            QTest::newRow(qPrintable(english)) << english << grouped << !disabled;
+        }
+    }
+
+    void eachHeaderMenuEntryDoesWhatItSays()
+    {
+        QFETCH(QString, english);
+        QFETCH(bool, onAGroupedColumn);
+        QFETCH(bool, enabled);
+        const int autore = column(Field::Autore);
+        if (onAGroupedColumn)
+            view->groupBy(autore);
+        if (english == u"Clear Sorting"_s)
+            view->sortBy(autore, SortOrder::Descending);
+        bool builderOpened = false;
+        grid->filter().setDialogHook([&](QDialog& dialog) {
+            builderOpened = qobject_cast<FilterBuilderDialog*>(&dialog) != nullptr;
+            QTimer::singleShot(0, &dialog, &QDialog::reject);
+        });
+        std::unique_ptr<QMenu> menu(GridMenus::makeHeaderMenu(*grid, autore, nullptr));
+        QAction* action = entry(menu.get(), english);
+        QVERIFY(action);
+        QCOMPARE(action->isEnabled(), enabled);
+        if (!enabled)
+            return;
+        const int autoreWidth = grid->gridGeometry().columnWidth(autore);
+        const bool wasChecked = action->isChecked();
+        action->trigger();
+        const GridColumn& c = view->layout().column(autore);
+        if (english == u"Sort Ascending"_s)
+            QCOMPARE(view->sortOrder(autore), SortOrder::Ascending);
+        else if (english == u"Sort Descending"_s)
+            QCOMPARE(view->sortOrder(autore), SortOrder::Descending);
+        else if (english == u"Clear Sorting"_s)
+            QCOMPARE(view->sortOrder(autore), SortOrder::None);
+        else if (english == u"Group By This Field"_s)
+            QCOMPARE(view->groupedColumns(), std::vector<int> {autore});
+        else if (english == u"Remove from grouping"_s)
+            QVERIFY(view->groupedColumns().empty());
+        else if (english == u"Group By Box"_s) {
+            QVERIFY(wasChecked);
+            QVERIFY(!grid->groupByBoxShown());
+            QCOMPARE(grid->gridGeometry().headerTop(), 0);
+        } else if (english == u"Align Left"_s)
+            QCOMPARE(c.alignment & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        else if (english == u"Align Right"_s)
+            QCOMPARE(c.alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        else if (english == u"Align Center"_s)
+            QCOMPARE(c.alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        else if (english == u"Best Fit"_s) {
+            QCOMPARE(grid->gridGeometry().columnWidth(autore), grid->bestWidth(autore));
+            QVERIFY(grid->gridGeometry().columnWidth(autore) < autoreWidth);
+        } else if (english == u"Best Fit (all columns)"_s) {
+            for (const Field f : {Field::Titolo, Field::Autore, Field::Lingua})
+                QCOMPARE(grid->gridGeometry().columnWidth(column(f)), grid->bestWidth(column(f)));
+        } else if (english == u"Footer"_s)
+            QVERIFY(!wasChecked && view->gridFooterShown());
+        else if (english == u"Group Footers"_s)
+            QVERIFY(wasChecked && !view->groupFootersShown());
+        else if (english == u"Customize..."_s)
+            QVERIFY(builderOpened);
+        else
+            QFAIL("an entry this test does not know");
+    }
+
+    // Best fit gives the longest shown text its whole width: it is no longer
+    // cut.
+    void bestFitShowsTheLongestTextWhole()
+    {
+        const QString title = u"IL SIGNORE DEGLI ANELLI - LA COMPAGNIA DELL'ANELLO"_s;
+        table->moveTo(0);
+        table->edit();
+        table->setText(Field::Titolo, title);
+        table->post();
+        const int titolo = column(Field::Titolo);
+        grid->bestFit(titolo);
+        const GridColumn& c = view->layout().column(titolo);
+        const QRect cell = grid->gridGeometry().cellRect(titolo, 0, 0);
+        const QFontMetrics metrics(c.contentLook.font());
+        QCOMPARE(BandedGrid::fittedText(
+                     title, metrics, cell.width() - 6, c.alignment, BandedGrid::Overflow::Elide),
+            title);
+        QVERIFY(BandedGrid::fittedText(title, metrics, cell.width() - 16, c.alignment) != title);
+    }
+
+    // The right button on a footer cell opens the footer's menu: the six
+    // summaries, sum and average only for numbers.
+    void aFooterCellOpensTheSummaryMenu_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("text column") << int(Field::Autore) << false;
+        QTest::newRow("amount column") << int(Field::Prezzo) << true;
+    }
+
+    void aFooterCellOpensTheSummaryMenu()
+    {
+        QFETCH(int, field);
+        QFETCH(bool, number);
+        addPriceColumn();
+        view->groupBy(column(Field::Lingua));
+        const int footer = rowNamed(u"Lingua : INGLESE"_s) + 1;
+        const QRect cell = grid->gridGeometry().cellRect(
+            column(Field(field)), grid->rowTop(footer), view->row(footer).level);
+        QContextMenuEvent click(
+            QContextMenuEvent::Mouse, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &click);
+        QMenu* menu = openPopup();
+        QVERIFY(menu);
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            texts << action->text() + (action->isEnabled() ? u""_s : u" (disabled)"_s);
+        const QString numbersOnly = number ? u""_s : u" (disabled)"_s;
+        QCOMPARE(texts,
+            (QStringList {componentText(u"None"), componentText(u"Sum") + numbersOnly,
+                componentText(u"Min"), componentText(u"Max"), componentText(u"Count"),
+                componentText(u"Average") + numbersOnly}));
+        QVERIFY(entry(menu, u"None")->isChecked());
+        entry(menu, u"Count")->trigger();
+        closePopups();
+        QCOMPARE(view->summaries().kind(SummaryPlace::GroupFooters, column(Field(field))),
+            SummaryKind::Count);
+        // BETA, the one English book, has an author and no price.
+        QCOMPARE(view->footerText(view->row(footer).group, column(Field(field))),
+            number ? u"0"_s : u"1"_s);
+    }
+
+    // By keyboard alone: the Menu key or Shift+F10 opens the header's menu
+    // of the focused column on a book, the group footers' menu on a group
+    // row, and with Ctrl the grid footer's; Ctrl+Right moves to the next
+    // column; the keys pick an entry.
+    void theMenusOpenByKeyboard_data()
+    {
+        QTest::addColumn<bool>("onAGroupRow");
+        QTest::addColumn<QKeyCombination>("menuKey");
+        QTest::addColumn<QString>("expected"); // what the first entry did
+        for (const QKeyCombination key :
+            {QKeyCombination(Qt::Key_Menu), QKeyCombination(Qt::ShiftModifier, Qt::Key_F10)}) {
+            const QString name = QKeySequence(key).toString();
+            QTest::addRow("%s on a book", qPrintable(name))
+                << false << key << u"Autore sorted ascending"_s;
+            QTest::addRow("%s on a group row", qPrintable(name))
+                << true << key << u"group footers sum Prezzo"_s;
+            QTest::addRow("Ctrl+%s", qPrintable(name))
+                << false
+                << QKeyCombination(key.keyboardModifiers() | Qt::ControlModifier, key.key())
+                << u"grid footer sums Prezzo"_s;
+        }
+    }
+
+    void theMenusOpenByKeyboard()
+    {
+        QFETCH(bool, onAGroupRow);
+        QFETCH(QKeyCombination, menuKey);
+        QFETCH(QString, expected);
+        addPriceColumn();
+        view->setGridFooterShown(true);
+        if (onAGroupRow) {
+            view->groupBy(column(Field::Lingua));
+            view->setFocusedRow(0);
+        }
+        grid->setFocus();
+        // Titolo, Autore, Lingua (grouped away or not), Prezzo.
+        const int steps = expected.contains(u"Prezzo") ? (onAGroupRow ? 2 : 3) : 1;
+        for (int k = 0; k < steps; ++k)
+            QTest::keyClick(grid.get(), Qt::Key_Right, Qt::ControlModifier);
+        QTest::keyClick(grid.get(), menuKey.key(), menuKey.keyboardModifiers());
+        QMenu* menu = openPopup();
+        QVERIFY(menu);
+        // "Nessuno" is the footer menu's first entry: the second one sums.
+        QTest::keyClick(menu, Qt::Key_Down);
+        if (menu->objectName() == u"FooterMenu"_s)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        closePopups();
+        const int prezzo = column(Field::Prezzo);
+        QString did;
+        if (view->sortOrder(column(Field::Autore)) == SortOrder::Ascending)
+            did = u"Autore sorted ascending"_s;
+        else if (view->summaries().kind(SummaryPlace::GroupFooters, prezzo) == SummaryKind::Sum)
+            did = u"group footers sum Prezzo"_s;
+        else if (view->summaries().kind(SummaryPlace::GridFooter, prezzo) == SummaryKind::Sum)
+            did = u"grid footer sums Prezzo"_s;
+        QCOMPARE(did, expected);
+    }
+
+    // The grid's footer stays at the bottom: the rows end above it, and a
+    // sum too wide for its cell shows "#" there, whole in its tool tip.
+    void theGridFooterStaysUnderTheRows()
+    {
+        addPriceColumn();
+        table->moveTo(0);
+        table->edit();
+        table->setText(Field::Prezzo, u"123456789,5"_s);
+        table->post();
+        view->summaries().setKind(
+            SummaryPlace::GridFooter, column(Field::Prezzo), SummaryKind::Sum);
+        view->setGridFooterShown(true);
+        const int bottom = grid->rowsBottom();
+        QCOMPARE(
+            bottom, grid->viewport()->height() - 2 * grid->gridGeometry().metrics().lineHeight);
+        QCOMPARE(grid->rowAt(QPoint(100, bottom + 2)), -1);
+        const QRect cell = grid->gridGeometry().cellRect(column(Field::Prezzo), bottom, 0);
+        QHelpEvent help(
+            QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), u"123456789,50"_s);
     }
 
     // The focused row is highlighted only while the grid has the focus.
