@@ -29,6 +29,22 @@ TARGETS = [
     ("BM_StampaTotale", 1000000, 150, '"Stampa TOTALE": page 1 shown'),
     ("BM_StampaHtmlGroupedCollapsed", 100000, 1500, '"Stampa HTML (selezione)", grouped, collapsed'),
     ("BM_StampaHtmlGroupedCollapsed", 1000000, 15000, '"Stampa HTML (selezione)", grouped, collapsed'),
+    ("BM_DownToTheNextGroupRow", 1000000, 20, "Down, grouped: to the next group row"),
+    ("BM_CtrlEndGrouped", 1000000, 20, "Ctrl+End, grouped, expanded"),
+    ("BM_PageDownGrouped", 1000000, 20, "Page Down, grouped, expanded"),
+    ("BM_LeftToTheGroupRow", 1000000, 20, "Left on a book: to its group row"),
+    ("BM_DeleteKeyGrouped", 1000000, 20, "Delete key, grouped, expanded"),
+    ("BM_DeleteKeyWithSummaries", 1000000, 20, "Delete key, grouped, footer summaries"),
+    ("BM_PrezzoSumInEveryLinguaGroup", 1000000, 300, '"Somma" of "Prezzo" in every "Lingua" group'),
+    ("BM_TitoloBestFit", 1000000, 300, '"Miglior allineamento" of "Titolo"'),
+]
+
+# What the footer summaries add to a change of one book, measured in pairs
+# with and without them: (benchmark, counter, target in ms, what).
+SUMMARY_COSTS = [
+    ("BM_DeleteKeyWithSummaries", "summaries_ms", 5, "summaries updated after a deleted book"),
+    ("BM_ModificaStoresAPriceWithSummaries", "summaries_ms", 5,
+     "summaries updated after a stored book"),
 ]
 
 
@@ -67,6 +83,10 @@ def main():
         b = found.get((name, size))
         if b:
             row(what, size, b["real_time"], target, "ms")
+    for name, counter, target, what in SUMMARY_COSTS:
+        b = found.get((name, 1000000))
+        if b and counter in b:
+            row(what, 1000000, b[counter], target, "ms")
     for size in (100000, 1000000):
         b = found.get(("BM_StampaTotale", size))
         if b and b.get("pages_per_s"):

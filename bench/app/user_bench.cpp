@@ -8,21 +8,27 @@
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/filterdropdown.h"
+#include "components/grid/gridsummaries.h"
 #include "components/report/report.h"
 #include "components/report/reportpreview.h"
+#include "components/texts/componenttexts.h"
 #include "listings/report/catalogreport.h"
 #include "texts/italiantexts.h"
 #include "userdriver.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QListView>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -348,6 +354,265 @@ void BM_GroupExpandedOrCollapsed(benchmark::State& state)
     }
 }
 BENCHMARK(BM_GroupExpandedOrCollapsed)->Apply(sizes);
+
+// --- Keys in a grid grouped by "Lingua", within the targets of the same
+// keys in a grid without groups.
+
+void groupedKey(benchmark::State& state, Qt::Key key, Qt::KeyboardModifiers modifiers,
+    bool expanded, const std::function<void(Session&)>& before,
+    const std::function<bool(Session&)>& done)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    BandedTableView& view = s.view();
+    view.groupBy(view.layout().columnOf(Field::Lingua));
+    if (expanded)
+        view.expandAll();
+    for (auto _ : state) {
+        if (before)
+            before(s);
+        settle();
+        state.SetIterationTime(timed([&] { keyToGrid(s, key, modifiers); }));
+        check(state, done(s), "the key did not do what it does");
+    }
+}
+
+// The focused row as the keys leave it.
+BandedTableView::Row::Kind focusedKind(Session& s)
+{
+    return s.view().row(s.view().focusedRow()).kind;
+}
+
+void BM_DownToTheNextGroupRow(benchmark::State& state)
+{
+    groupedKey(
+        state, Qt::Key_Down, {}, false,
+        [](Session& s) { keyToGrid(s, Qt::Key_Home, Qt::ControlModifier); },
+        [](Session& s) {
+            return s.view().focusedRow() == 2
+                && focusedKind(s) == BandedTableView::Row::Kind::Group;
+        });
+}
+BENCHMARK(BM_DownToTheNextGroupRow)->Apply(sizes);
+
+void BM_CtrlEndGrouped(benchmark::State& state)
+{
+    groupedKey(
+        state, Qt::Key_End, Qt::ControlModifier, true,
+        [](Session& s) { keyToGrid(s, Qt::Key_Home, Qt::ControlModifier); },
+        [](Session& s) {
+            return s.view().focusedRow() == s.view().focusableRow(s.view().rowCount() - 1, -1);
+        });
+}
+BENCHMARK(BM_CtrlEndGrouped)->Apply(sizes);
+
+void BM_PageDownGrouped(benchmark::State& state)
+{
+    groupedKey(
+        state, Qt::Key_PageDown, {}, true,
+        [](Session& s) { keyToGrid(s, Qt::Key_Home, Qt::ControlModifier); },
+        [](Session& s) { return s.view().focusedRow() > 1; });
+}
+BENCHMARK(BM_PageDownGrouped)->Apply(sizes);
+
+// Left on a book in the middle of a large group goes to its group row.
+void BM_LeftToTheGroupRow(benchmark::State& state)
+{
+    groupedKey(
+        state, Qt::Key_Left, {}, true,
+        [](Session& s) { s.table().moveTo(s.table().recordCount() / 2); },
+        [](Session& s) { return focusedKind(s) == BandedTableView::Row::Kind::Group; });
+}
+BENCHMARK(BM_LeftToTheGroupRow)->Apply(sizes);
+
+// The Delete key in a grid grouped by "Lingua", every group expanded.
+void BM_DeleteKeyGrouped(benchmark::State& state)
+{
+    groupedKey(
+        state, Qt::Key_Delete, {}, true,
+        [](Session& s) { s.table().moveTo(s.table().recordCount() / 3); },
+        [](Session& s) { return focusedKind(s) == BandedTableView::Row::Kind::Data; });
+}
+BENCHMARK(BM_DeleteKeyGrouped)->Apply(sizes);
+
+// --- Footer summaries
+
+// Every group footer and the grid footer show summaries of "Prezzo",
+// "Costo" and "Titolo".
+void showSummaries(Session& s)
+{
+    BandedTableView& view = s.view();
+    GridSummaries& summaries = view.summaries();
+    const GridLayout& layout = view.layout();
+    summaries.setKind(SummaryPlace::GroupFooters, layout.columnOf(Field::Prezzo), SummaryKind::Sum);
+    summaries.setKind(SummaryPlace::GroupFooters, layout.columnOf(Field::Costo), SummaryKind::Max);
+    summaries.setKind(
+        SummaryPlace::GroupFooters, layout.columnOf(Field::Titolo), SummaryKind::Count);
+    summaries.setKind(SummaryPlace::GridFooter, layout.columnOf(Field::Prezzo), SummaryKind::Sum);
+    summaries.setKind(SummaryPlace::GridFooter, layout.columnOf(Field::Costo), SummaryKind::Min);
+    view.setGridFooterShown(true);
+}
+
+QMenu* popup()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Makes the entry showing a component text the open menu's active one, by
+// keys.
+bool moveToEntry(QMenu* menu, QStringView english)
+{
+    const QString text = componentText(english);
+    for (int k = 0; k < 30; ++k) {
+        if (menu->activeAction() && menu->activeAction()->text() == text)
+            return true;
+        QTest::keyClick(menu, Qt::Key_Down);
+    }
+    return false;
+}
+
+void rightClick(Session& s, QPoint point)
+{
+    QContextMenuEvent click(
+        QContextMenuEvent::Mouse, point, s.grid().viewport()->mapToGlobal(point));
+    QApplication::sendEvent(s.grid().viewport(), &click);
+    settle();
+}
+
+// "Somma" picked in the footer menu of "Prezzo" under the first group of a
+// grid grouped by "Lingua", groups collapsed: every group's footer and
+// repainted.
+void BM_PrezzoSumInEveryLinguaGroup(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        s.reset();
+        BandedTableView& view = s.view();
+        view.groupBy(view.layout().columnOf(Field::Lingua));
+        settle();
+        const int prezzo = view.layout().columnOf(Field::Prezzo);
+        const QRect cell
+            = s.grid().gridGeometry().cellRect(prezzo, s.grid().rowTop(1), view.row(1).level);
+        rightClick(s, cell.center());
+        QMenu* menu = popup();
+        check(state, menu && moveToEntry(menu, u"Sum"), "no footer menu with \"Somma\"");
+        if (!menu)
+            continue;
+        state.SetIterationTime(timed([&] { QTest::keyClick(menu, Qt::Key_Return); }));
+        check(state, !view.footerText(view.row(1).group, prezzo).isEmpty(), "no sum shown");
+    }
+}
+BENCHMARK(BM_PrezzoSumInEveryLinguaGroup)->Apply(sizes);
+
+void hideSummaries(Session& s)
+{
+    BandedTableView& view = s.view();
+    for (int c = 0; c < int(view.layout().columns().size()); ++c) {
+        view.summaries().setKind(SummaryPlace::GroupFooters, c, SummaryKind::None);
+        view.summaries().setKind(SummaryPlace::GridFooter, c, SummaryKind::None);
+    }
+    view.setGridFooterShown(false);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// A change of one book in a grid grouped by "Lingua", every group expanded,
+// made in pairs: once with summaries in every group footer and in the
+// grid's footer, once with none. The time is the median change with the
+// summaries; "summaries_ms" the median of what each pair's summaries added,
+// which the one-book-at-a-time figures keep small.
+void changeWithAndWithoutSummaries(
+    benchmark::State& state, const std::function<double(Session&)>& change)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    BandedTableView& view = s.view();
+    view.groupBy(view.layout().columnOf(Field::Lingua));
+    view.expandAll();
+    constexpr int pairs = 7;
+    for (auto _ : state) {
+        std::vector<double> with, added;
+        for (int k = 0; k < pairs; ++k) {
+            showSummaries(s);
+            settle(); // the figures worked out once, before the change
+            const double summarized = change(s);
+            hideSummaries(s);
+            settle();
+            const double plain = change(s);
+            with.push_back(summarized);
+            added.push_back(summarized - plain);
+        }
+        state.SetIterationTime(median(with));
+        state.counters["summaries_ms"] = median(added) * 1000;
+    }
+}
+
+void BM_DeleteKeyWithSummaries(benchmark::State& state)
+{
+    changeWithAndWithoutSummaries(state, [&state](Session& s) {
+        s.table().moveTo(s.table().recordCount() / 3);
+        const int count = s.table().recordCount();
+        settle();
+        const double seconds = timed([&] { keyToGrid(s, Qt::Key_Delete); });
+        check(state, s.table().recordCount() == count - 1, "the key deleted nothing");
+        return seconds;
+    });
+}
+BENCHMARK(BM_DeleteKeyWithSummaries)->Apply(sizes);
+
+// A new price for a book stored with "Modifica", from "Conferma" until the
+// grid is repainted.
+void BM_ModificaStoresAPriceWithSummaries(benchmark::State& state)
+{
+    changeWithAndWithoutSummaries(state, [&state](Session& s) {
+        TFMFSCAD& dialog = *s.program().FMFSCAD();
+        static int n = 0;
+        const QString price = u"%1,50"_s.arg(10 + ++n % 50);
+        s.table().moveTo(s.table().recordCount() / 2);
+        settle();
+        Stopwatch watch;
+        inNextLoop([&] {
+            settle();
+            dialog.EPrezzo->selectAll();
+            QTest::keyClicks(dialog.EPrezzo, price);
+            settle();
+            watch.start();
+            QTest::mouseClick(dialog.BBInserisci, Qt::LeftButton);
+        });
+        QTest::mouseClick(s.window().BBModifica, Qt::LeftButton);
+        settle();
+        check(state, s.table().displayText(Field::Prezzo) == price, "the price was not stored");
+        return watch.seconds();
+    });
+}
+BENCHMARK(BM_ModificaStoresAPriceWithSummaries)->Apply(sizes);
+
+// --- Best fit of "Titolo" from the header's menu
+
+void BM_TitoloBestFit(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    const int titolo = s.view().layout().columnOf(Field::Titolo);
+    for (auto _ : state) {
+        s.view().layout().resizeColumn(titolo, 220);
+        s.view().layoutEdited();
+        settle();
+        rightClick(s, s.headerCentre(Field::Titolo));
+        QMenu* menu = popup();
+        check(state, menu && moveToEntry(menu, u"Best Fit"), "no header menu with best fit");
+        if (!menu)
+            continue;
+        state.SetIterationTime(timed([&] { QTest::keyClick(menu, Qt::Key_Return); }));
+        check(state, s.grid().gridGeometry().columnWidth(titolo) == s.grid().bestWidth(titolo),
+            "the column was not fitted");
+    }
+}
+BENCHMARK(BM_TitoloBestFit)->Apply(sizes);
 
 // --- The filter drop-downs
 

@@ -5,6 +5,7 @@
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/gridgeometry.h"
+#include "components/grid/gridsummaries.h"
 #include "data/regionalsettings.h"
 
 #include <QAbstractEventDispatcher>
@@ -141,6 +142,12 @@ QPoint Session::groupByBox()
 void Session::reset()
 {
     BandedTableView& v = view();
+    for (int c = 0; c < int(v.layout().columns().size()); ++c) {
+        v.summaries().setKind(SummaryPlace::GroupFooters, c, SummaryKind::None);
+        v.summaries().setKind(SummaryPlace::GridFooter, c, SummaryKind::None);
+    }
+    v.setGridFooterShown(false);
+    v.setGroupFootersShown(true);
     while (!v.groupedColumns().empty())
         v.ungroup(v.groupedColumns().front());
     v.sortBy(-1, SortOrder::None);

@@ -1221,7 +1221,8 @@ void BandedGrid::contextMenuEvent(QContextMenuEvent* event)
         openMenuByKeyboard(event->modifiers() & Qt::ControlModifier);
         return;
     }
-    const QPoint point = viewport()->mapFrom(this, event->pos());
+    // The viewport's events come here with the viewport's positions.
+    const QPoint point = viewport()->mapFromGlobal(event->globalPos());
     if (const std::optional<FooterCell> footer = footerCellAt(point)) {
         openFooterMenu(footer->place, footer->column, event->globalPos());
         return;

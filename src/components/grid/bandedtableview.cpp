@@ -552,9 +552,14 @@ void BandedTableView::buildVisible()
         m_visible.push_back(uint32_t(g) | groupTag);
         stack.push_back(int(g));
         if (group.level == innermost && group.expanded) {
-            group.firstDataRow = int(m_visible.size());
+            // Filled in place rather than appended one by one: a delete in a
+            // grid of a million books shown rebuilds them all.
+            const std::size_t first = m_visible.size();
+            group.firstDataRow = int(first);
+            m_visible.resize(first + (group.end - group.begin));
+            uint32_t* entries = m_visible.data() + first;
             for (uint32_t i = group.begin; i < group.end; ++i)
-                m_visible.push_back(i | dataTag);
+                *entries++ = i | dataTag;
         }
     }
     closeUntil(0);
