@@ -424,25 +424,42 @@ QString changeText(TableChange::Kind kind, const QString& title)
     return u"modifica di \"%1\""_s.arg(title);
 }
 
+// A step of several changes is an import: its books came in together, or
+// went out together when it was taken back.
+QString stepText(const ChangeStep& step)
+{
+    if (step.isSingle())
+        return changeText(step.changes.front().kind, step.changes.front().title());
+    const qsizetype count = qsizetype(step.changes.size());
+    return step.changes.front().kind == TableChange::Kind::Insert
+        ? u"importazione di %1 libri"_s.arg(count)
+        : u"rimozione dei %1 libri importati"_s.arg(count);
+}
+
 } // namespace
 
-void TFFMAIN::tellChange(const TableChange& change, ChangeOrigin origin)
+void TFFMAIN::tellChange(const ChangeStep& step, ChangeOrigin origin)
 {
+    if (step.changes.empty())
+        return;
     switch (origin) {
     case ChangeOrigin::User:
-        if (change.kind == TableChange::Kind::Delete) {
+        if (step.isSingle() && step.changes.front().kind == TableChange::Kind::Delete) {
             statusBar()->showMessage(
-                u"Cancellato \"%1\". Ctrl+Z lo ripristina."_s.arg(change.title()));
+                u"Cancellato \"%1\". Ctrl+Z lo ripristina."_s.arg(step.changes.front().title()));
+        } else if (!step.isSingle()) {
+            statusBar()->showMessage(
+                u"Importati %1 libri. Ctrl+Z li toglie tutti."_s.arg(step.changes.size()));
         } else {
             statusBar()->clearMessage();
         }
         return;
     case ChangeOrigin::Undo:
-        statusBar()->showMessage(u"Annullato: %1. Ctrl+Y per ripetere."_s.arg(
-            changeText(change.inverse().kind, change.title())));
+        statusBar()->showMessage(
+            u"Annullato: %1. Ctrl+Y per ripetere."_s.arg(stepText(step.inverse())));
         return;
     case ChangeOrigin::Redo:
-        statusBar()->showMessage(u"Ripetuto: %1."_s.arg(changeText(change.kind, change.title())));
+        statusBar()->showMessage(u"Ripetuto: %1."_s.arg(stepText(step)));
         return;
     }
 }

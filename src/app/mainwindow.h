@@ -10,7 +10,7 @@ class QMenu;
 class QPushButton;
 class SplitButton;
 class TDM1;
-struct TableChange;
+struct ChangeStep;
 enum class ChangeOrigin : unsigned char;
 class TFFQRSTSCAD;
 class TFMFSCAD;
@@ -78,7 +78,7 @@ private:
     QPushButton* makeCommandButton(
         const char* name, const QString& caption, int top, QWidget* column);
     void makeShortcuts();
-    void tellChange(const TableChange& change, ChangeOrigin origin);
+    void tellChange(const ChangeStep& step, ChangeOrigin origin);
 
     TDM1& m_dm;
     TFMFSCAD* m_entryForm = nullptr;

@@ -582,6 +582,29 @@ void CatalogueTable::endBulkChanges()
     enableNotifications();
 }
 
+void CatalogueTable::appendRows(const std::vector<RowImage>& rows)
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        throw Error(u"Dataset in edit or insert mode"_s);
+    if (rows.empty())
+        return;
+    const RowId current = currentRow();
+    ChangeStep step;
+    step.changes.reserve(rows.size());
+    beginBulkChanges();
+    for (const RowImage& values : rows) {
+        const RowId id = rowIdLimit();
+        putRowIn(*m_blocked, id, values);
+        step.changes.push_back({TableChange::Kind::Insert, id, {}, image(id)});
+    }
+    m_bulkCurrent = current != NoRow
+        ? current
+        : m_blocked->at(m_blocked->partitionPoint([](RowId) { return false; }));
+    endBulkChanges();
+    emit changesStored(step);
+}
+
 // --- The order of the rows
 
 // Puts every row in ascending order of title; equal titles keep their present

@@ -109,6 +109,14 @@ public:
     // and the views hear nothing; at the end they are told once.
     void beginBulkChanges();
     void endBulkChanges();
+    bool isInBulkChanges() const { return m_blocked != nullptr; }
+
+    // --- Many new books at once (an import): one change of the user's
+    // Stores a new row for each image, in title order, with the views told
+    // once at the end; the current row stays (the first row becomes current
+    // in a table that had none). Then changesStored() tells of all of them
+    // as one step. Only while browsing; throws Error otherwise.
+    void appendRows(const std::vector<RowImage>& rows);
 
     // --- Fields of the current row, or of the pending row while editing
     static Field fieldByName(QStringView name);
@@ -182,6 +190,9 @@ signals:
     // the defaults of a pending row, or putRow and dropRow. A change that
     // leaves every value as it was is not one.
     void changeStored(const TableChange& change);
+    // Changes that the user made in one go (appendRows) reached the stored
+    // rows: they are one step for undo.
+    void changesStored(const ChangeStep& step);
 
 private:
     friend class DataFileLoader;

@@ -14,6 +14,8 @@ constexpr quint8 headerVersion = 1;
 constexpr quint32 longestFrame = 1u << 20;
 constexpr qsizetype checksumSize = 8;
 constexpr auto digestAlgorithm = QCryptographicHash::Blake2b_256;
+// Set in the origin's byte of a record that more records of its step follow.
+constexpr quint8 continuedFlag = 0x80;
 
 class Writer
 {
@@ -170,7 +172,9 @@ std::optional<JournalRecord> parseRecord(QByteArrayView payload, quint32 sequenc
     JournalRecord record;
     record.sequence = reader.number<quint32>();
     record.time = reader.number<qint64>();
-    const auto origin = reader.number<quint8>();
+    const auto originByte = reader.number<quint8>();
+    const auto origin = quint8(originByte & ~continuedFlag);
+    record.continued = (originByte & continuedFlag) != 0;
     const auto kind = reader.number<quint8>();
     record.change.row = reader.number<quint32>();
     if (record.sequence != sequence || origin > quint8(ChangeOrigin::Redo) || kind < 1 || kind > 3
@@ -220,7 +224,7 @@ QByteArray encodeRecord(const JournalRecord& record)
     Writer payload;
     payload.number(record.sequence);
     payload.number(record.time);
-    payload.number(quint8(record.origin));
+    payload.number(quint8(quint8(record.origin) | (record.continued ? continuedFlag : 0)));
     payload.number(quint8(record.change.kind));
     payload.number(record.change.row);
     if (record.change.kind != TableChange::Kind::Insert)
@@ -248,17 +252,29 @@ Contents read(QByteArrayView bytes)
     }
     at += size;
     contents.headerEnd = at;
+    // The records of a step count only once its last record is read.
+    qsizetype stepEnd = at;
+    std::size_t wholeRecords = 0;
     while (at < bytes.size()) {
         const std::optional<QByteArrayView> payload = unframe(bytes.sliced(at), size);
-        const std::optional<JournalRecord> record
+        std::optional<JournalRecord> record
             = payload ? parseRecord(*payload, quint32(contents.records.size() + 1)) : std::nullopt;
-        if (!record)
+        // The records of one step share their origin.
+        const bool inStep = contents.records.size() > wholeRecords;
+        if (!record || (inStep && record->origin != contents.records.back().origin))
             break;
         at += size;
-        contents.records.push_back(*record);
+        const bool endsStep = !record->continued;
+        contents.records.push_back(*std::move(record));
         contents.recordEnds.push_back(at);
+        if (endsStep) {
+            stepEnd = at;
+            wholeRecords = contents.records.size();
+        }
     }
-    contents.damaged = at < bytes.size();
+    contents.records.resize(wholeRecords);
+    contents.recordEnds.resize(wholeRecords);
+    contents.damaged = stepEnd < bytes.size();
     return contents;
 }
 

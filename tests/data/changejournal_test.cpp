@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 #include <sys/mount.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -592,3 +593,128 @@ TEST_P(DiskFullTest, AtTheEndLosesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, DiskFullTest, ::testing::Values(10, 600));
+
+// --- An import: many books stored as one change
+
+namespace {
+
+RowImage importedBook(const QByteArray& title, const QByteArray& author)
+{
+    RowImage values;
+    values.texts[std::size_t(fieldDef(Field::Titolo).textSlot)] = title;
+    values.texts[std::size_t(fieldDef(Field::Autore).textSlot)] = author;
+    values.texts[std::size_t(fieldDef(Field::NumScad).textSlot)] = "050412183005";
+    values.scalars.date = int32_t(QDate(1900, 1, 1).toJulianDay());
+    return values;
+}
+
+const std::vector<RowImage> importedBooks
+    = {importedBook("IL GATTOPARDO", "TOMASI"), importedBook("AGOSTINO", "MORAVIA"),
+        importedBook("LA STORIA", "MORANTE"), importedBook("IL BARONE RAMPANTE", "CALVINO")};
+
+} // namespace
+
+// One undo takes back the whole import and one redo brings it back; after a
+// crash the replay ends in the same state, the import still one step.
+TEST_F(ChangeJournalTest, ImportIsOneStepThatSurvivesACrash)
+{
+    writeFile(dataFile(), catalogue);
+    QByteArray lastState;
+    QByteArray beforeImport;
+    {
+        const auto session = start();
+        add(*session, u"GOMORRA"_s, u"SAVIANO"_s);
+        beforeImport = session->ScadData.saveToBytes();
+        session->ScadData.appendRows(importedBooks);
+        EXPECT_EQ(session->ScadData.recordCount(), 8);
+        session->journal().undo();
+        EXPECT_EQ(session->ScadData.saveToBytes(), beforeImport);
+        session->journal().redo();
+        EXPECT_EQ(session->ScadData.recordCount(), 8);
+        remove(*session, u"SIDDHARTHA"_s);
+        lastState = session->ScadData.saveToBytes();
+        // Ends here without saving, as a killed program does.
+    }
+    const auto recovered = start();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(
+        reports[0], u"Recuperate 5 modifiche della sessione interrotta del 12/04/2005 18:30."_s);
+    EXPECT_EQ(recovered->ScadData.saveToBytes(), lastState);
+    recovered->journal().undo(); // SIDDHARTHA back
+    recovered->journal().undo(); // the whole import gone
+    EXPECT_EQ(recovered->ScadData.saveToBytes(), beforeImport);
+    recovered->journal().redo();
+    EXPECT_EQ(recovered->ScadData.recordCount(), 8);
+}
+
+// The crash came while the import was being written: the journal holds it
+// cut short. Nothing of it is applied; the changes before it are, and the
+// journal goes on after them.
+TEST_F(ChangeJournalTest, ImportCutShortIsLeftOutWhole)
+{
+    writeFile(dataFile(), catalogue);
+    QByteArray afterAdd;
+    QByteArray afterImport;
+    {
+        const auto session = start();
+        add(*session, u"GOMORRA"_s, u"SAVIANO"_s);
+        afterAdd = session->ScadData.saveToBytes();
+        session->ScadData.appendRows(importedBooks);
+        afterImport = session->ScadData.saveToBytes();
+    }
+    const QByteArray journal = readFile(journalFile());
+    const JournalFormat::Contents contents = JournalFormat::read(journal);
+    ASSERT_EQ(contents.records.size(), 1 + importedBooks.size());
+    const qint64 importStart = contents.recordEnds[0];
+    // Every record's end and the bytes beside it, and bytes in between.
+    std::set<qint64> cuts;
+    for (qint64 cut = importStart; cut <= journal.size(); cut += 17)
+        cuts.insert(cut);
+    for (const qint64 end : contents.recordEnds) {
+        for (const qint64 cut : {end - 1, end, end + 1})
+            cuts.insert(std::clamp(cut, importStart, qint64(journal.size())));
+    }
+    for (const qint64 cut : cuts) {
+        SCOPED_TRACE(cut);
+        const QString programDir = dir.filePath(u"cut-%1"_s.arg(cut));
+        QDir().mkpath(programDir);
+        writeFile(programDir + u"/Librdata.dat"_s, catalogue);
+        writeFile(programDir + u"/Librdata.journal"_s, journal.first(cut));
+        reports.clear();
+        const auto module = start(programDir);
+        const bool whole = cut == journal.size();
+        ASSERT_EQ(module->ScadData.saveToBytes(), whole ? afterImport : afterAdd);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(
+            whole ? u"Recuperate 2 modifiche"_s : u"Recuperata 1 modifica"_s));
+        EXPECT_EQ(QFileInfo(programDir + u"/Librdata.journal"_s).size(),
+            whole ? journal.size() : importStart);
+    }
+}
+
+// A step whose later change does not fit the table is not applied at all:
+// an import never comes back in part.
+TEST_F(ChangeJournalTest, StepThatDoesNotFitIsNotAppliedInPart)
+{
+    writeFile(dataFile(), catalogue);
+    const JournalHeader journalHeader {fixedSecond(), DataFileIdentity::ofParts({catalogue}),
+        ChangeJournal::settingsText(RegionalSettings::italian())};
+    JournalRecord first {
+        1, 0, ChangeOrigin::User, {TableChange::Kind::Insert, 4, {}, importedBooks[0]}, true};
+    // Row 4 again: it exists once the first record is applied.
+    JournalRecord clash {
+        2, 0, ChangeOrigin::User, {TableChange::Kind::Insert, 4, {}, importedBooks[1]}, false};
+    writeFile(journalFile(),
+        JournalFormat::encodeHeader(journalHeader) + JournalFormat::encodeRecord(first)
+            + JournalFormat::encodeRecord(clash));
+    const auto module = start();
+    EXPECT_EQ(module->ScadData.saveToBytes(), [&] {
+        CatalogueTable plain(RegionalSettings::italian());
+        plain.open();
+        plain.loadFromBytes(catalogue);
+        return plain.saveToBytes();
+    }());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports[0].startsWith(u"Recuperat"_s));
+    EXPECT_TRUE(reports[0].contains(u"Librdata-20050412-183005.journal"_s));
+}
