@@ -74,6 +74,7 @@ BandedGrid::BandedGrid(BandedTableView& view, QWidget* parent)
         m_filterBar, &GridFilterBar::enabledToggled, &m_view, &BandedTableView::setFilterEnabled);
     connect(
         m_filterBar, &GridFilterBar::customizeClicked, this, &BandedGrid::customizeFilterRequested);
+    connect(m_filterBar, &GridFilterBar::showAllClicked, this, &BandedGrid::showAllValues);
     updateScrollBars();
     // Made after the connections above: it tells assistive technology of a
     // change once the grid has followed it.
@@ -182,12 +183,14 @@ void BandedGrid::updateScrollBars()
 
 void BandedGrid::updateFilterBar()
 {
-    if (!m_view.hasFilter()) {
+    const QString repeated = m_view.repeatedValuesText();
+    if (!m_view.hasFilter() && repeated.isEmpty()) {
         m_filterBar->hide();
         setViewportMargins(0, 0, 0, 0);
         return;
     }
-    m_filterBar->show(m_view.filterText(), m_view.isFilterEnabled());
+    m_filterBar->show(m_view.filterText(), m_view.isFilterEnabled(), m_view.hasFilter());
+    m_filterBar->showRepeated(repeated);
     const int height = m_filterBar->sizeHint().height();
     setViewportMargins(0, 0, 0, height);
     const QRect area = viewport()->geometry();
@@ -917,6 +920,16 @@ void BandedGrid::leaveEvent(QEvent* event)
         m_hoverColumn = -1;
         viewport()->update();
     }
+}
+
+void BandedGrid::showRepeatedValues(int column)
+{
+    m_view.showRepeatedValues(column);
+}
+
+void BandedGrid::showAllValues()
+{
+    m_view.showAllValues();
 }
 
 void BandedGrid::openFilterDropDown(int column)

@@ -4,6 +4,7 @@
 #include "components/filter/filtercolumns.h"
 #include "components/filter/filtermatcher.h"
 #include "components/filter/filtertext.h"
+#include "components/grid/repeatedvalues.h"
 
 #include <QDate>
 #include <QSet>
@@ -173,7 +174,65 @@ FilterColumns BandedTableView::filterColumns() const
 
 bool BandedTableView::passes(RowId row) const
 {
-    return !m_matcher || !m_filterEnabled || m_matcher->matches(row);
+    return (!m_matcher || !m_filterEnabled || m_matcher->matches(row))
+        && (!m_repeated || m_repeated->isRepeated(row));
+}
+
+// --- Repeated values
+
+void BandedTableView::showRepeatedValues(int column)
+{
+    if (column < 0 || column >= int(m_layout.columns().size()))
+        return;
+    m_repeated = std::make_unique<RepeatedValues>(m_table, m_layout.column(column).field);
+    m_repeatedColumn = column;
+    if (!m_grouped.empty()) {
+        for (const int grouped : m_grouped)
+            m_layout.setGrouped(grouped, false);
+        m_grouped.clear();
+        m_groupOrder.clear();
+        emit layoutChanged();
+    }
+    m_sortColumn = column;
+    m_sortOrder = SortOrder::Ascending;
+    rebuild();
+    emit shownBooksReset();
+    emit filterChanged();
+}
+
+void BandedTableView::showAllValues()
+{
+    if (!m_repeated)
+        return;
+    m_repeated.reset();
+    m_repeatedColumn = -1;
+    rebuild();
+    emit shownBooksReset();
+    emit filterChanged();
+}
+
+QString BandedTableView::repeatedValuesText() const
+{
+    if (m_repeatedColumn < 0)
+        return QString();
+    return u"Valori ripetuti in \"%1\""_s.arg(m_layout.column(m_repeatedColumn).shownCaption());
+}
+
+void BandedTableView::updateCompanions(const std::vector<RowId>& rows)
+{
+    for (const RowId row : rows) {
+        const int index = locate(row);
+        const bool shown = passes(row);
+        if (index >= 0 && !shown) {
+            emit shownBookLeaving(row);
+            removeData(index);
+            afterOneRowMoved();
+        } else if (index < 0 && shown) {
+            insertData(row);
+            afterOneRowMoved();
+            emit shownBookAdded(row);
+        }
+    }
 }
 
 // --- The order of the data rows
@@ -235,6 +294,9 @@ void BandedTableView::rebuild()
         m_data.push_back(m_table.rowAt(i));
     if (m_matcher && m_filterEnabled)
         m_data = m_matcher->select(m_data);
+    if (m_repeated) {
+        std::erase_if(m_data, [this](RowId row) { return !m_repeated->isRepeated(row); });
+    }
     sortData(levels());
     afterRowsMoved();
 }
@@ -702,15 +764,21 @@ void BandedTableView::updateOrders(RowId row)
 void BandedTableView::onRowInserted(RowId row)
 {
     updateOrders(row);
-    if (!passes(row))
-        return;
-    insertData(row);
-    afterOneRowMoved();
-    emit shownBookAdded(row);
+    const std::vector<RowId> companions = m_repeated ? m_repeated->add(row) : std::vector<RowId>();
+    if (passes(row)) {
+        insertData(row);
+        afterOneRowMoved();
+        emit shownBookAdded(row);
+    }
+    updateCompanions(companions);
 }
 
+// A book left alone with its value by the change leaves before the book
+// itself is looked for.
 void BandedTableView::onRowAboutToChange(RowId row)
 {
+    if (m_repeated)
+        updateCompanions(m_repeated->remove(row));
     m_changing = locate(row);
     if (m_changing >= 0)
         emit shownBookLeaving(row);
@@ -722,6 +790,7 @@ void BandedTableView::onRowChanged(RowId row)
     if (old >= 0)
         removeData(old);
     updateOrders(row);
+    const std::vector<RowId> companions = m_repeated ? m_repeated->add(row) : std::vector<RowId>();
     const bool shown = passes(row);
     if (shown)
         insertData(row);
@@ -729,10 +798,13 @@ void BandedTableView::onRowChanged(RowId row)
         afterOneRowMoved();
     if (shown)
         emit shownBookAdded(row);
+    updateCompanions(companions);
 }
 
 void BandedTableView::onRowAboutToBeRemoved(RowId row)
 {
+    if (m_repeated)
+        updateCompanions(m_repeated->remove(row));
     const int index = locate(row);
     if (index < 0)
         return;
@@ -747,6 +819,8 @@ void BandedTableView::onReset()
         if (order)
             order->forget();
     }
+    if (m_repeated)
+        m_repeated->rebuild();
     rebuild();
     emit shownBooksReset();
 }

@@ -16,6 +16,7 @@
 class CaselessCollation;
 class FilterColumns;
 class FilterMatcher;
+class RepeatedValues;
 
 // What a banded grid shows of the catalogue, without any widget: its bands
 // and columns, its filter, the rows that the filter lets through in its order
@@ -100,10 +101,24 @@ public:
     // distinct values are the view's.
     FilterColumns filterColumns() const;
 
+    // --- Repeated values: only the books whose value in a column is also
+    // the value of another book (see RepeatedValues), on top of the filter.
+    // The grid is then grouped by nothing and sorted by that column. It
+    // follows every change: a book joins when another takes its value, and
+    // leaves when it is left alone with it.
+    void showRepeatedValues(int column);
+    void showAllValues();
+    // The column whose repeated values are shown, -1 for none.
+    int repeatedValuesColumn() const { return m_repeatedColumn; }
+    // What the filter bar says of it, empty for none.
+    QString repeatedValuesText() const;
+
     // --- The rows shown
     int rowCount() const { return int(m_visible.size()); }
     Row row(int index) const;
     int dataRowCount() const { return int(m_data.size()); }
+    // The books shown in their order, those in collapsed groups included.
+    RowId dataRow(int index) const { return m_data[std::size_t(index)]; }
     int groupCount() const { return int(m_groups.size()); }
     const Group& group(int index) const { return m_groups[std::size_t(index)]; }
     // "Caption : value".
@@ -134,8 +149,8 @@ public:
     std::size_t learnedOrderBytes() const;
 
 signals:
-    // The filter or its switch changed: once for each change, after the rows
-    // it lets through were announced.
+    // The filter or its switch changed, or the repeated values shown: once
+    // for each change, after the rows it lets through were announced.
     void filterChanged();
     // The shown rows changed; the focus may have moved.
     void rowsChanged();
@@ -171,6 +186,8 @@ private:
     QStringList distinctTexts(const ColumnOrder& columnOrder) const;
     std::vector<Level> levels() const;
     bool passes(RowId row) const;
+    // Other books whose repetition changed join or leave the shown ones.
+    void updateCompanions(const std::vector<RowId>& rows);
     int compareRows(const std::vector<Level>& levels, RowId a, int positionA, RowId b) const;
     int locate(RowId row) const;
     int insertionIndex(RowId row) const;
@@ -218,6 +235,8 @@ private:
     bool m_filterEnabled = true;
     // Made once, when a filter first needs it.
     mutable std::shared_ptr<const CaselessCollation> m_collation;
+    std::unique_ptr<RepeatedValues> m_repeated;
+    int m_repeatedColumn = -1;
 
     std::vector<RowId> m_data;
     std::vector<Group> m_groups;

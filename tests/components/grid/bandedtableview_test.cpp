@@ -687,3 +687,141 @@ TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
         ASSERT_EQ(kept.letters, expected.letters) << "step " << step;
     }
 }
+
+// --- Repeated values of a column
+
+// Only the books whose author another book shares, sorted by author and
+// grouped by nothing, on top of the filter; then every book again.
+TEST_F(BandedTableViewTest, ShowsTheBooksOfRepeatedValuesSortedAndUngrouped)
+{
+    view->groupBy(column(Field::Lingua));
+    view->setFilter(where(Field::Titolo, FilterOperator::NotEqual, u"GAMMA"_s));
+    QSignalSpy filterChanged(view.get(), &BandedTableView::filterChanged);
+    QSignalSpy reset(view.get(), &BandedTableView::shownBooksReset);
+
+    view->showRepeatedValues(column(Field::Autore));
+    EXPECT_TRUE(view->groupedColumns().empty());
+    EXPECT_EQ(view->sortOrder(column(Field::Autore)), SortOrder::Ascending);
+    // ROSSI's GAMMA is filtered out, but ROSSI is still the author of two
+    // books: ALFA stays. VERDI's DELTA shares its author with no book.
+    EXPECT_EQ(shown(), (Strings {"BETA", "EPSILON", "ALFA"}));
+    EXPECT_EQ(view->repeatedValuesColumn(), column(Field::Autore));
+    EXPECT_EQ(view->repeatedValuesText(), u"Valori ripetuti in \"Autore\""_s);
+    EXPECT_EQ(filterChanged.count(), 1);
+    EXPECT_EQ(reset.count(), 1);
+
+    view->showAllValues();
+    EXPECT_EQ(shown(), (Strings {"BETA", "EPSILON", "ALFA", "DELTA"}));
+    EXPECT_EQ(view->repeatedValuesColumn(), -1);
+    EXPECT_TRUE(view->repeatedValuesText().isEmpty());
+    EXPECT_EQ(filterChanged.count(), 2);
+}
+
+// Each kind of column compares its values as the duplicate notice does, and
+// a blank value is no one's repeat.
+TEST_F(BandedTableViewTest, RepeatedValuesCompareByTheirKind)
+{
+    table.close();
+    table.open();
+    const struct
+    {
+        const char* title;
+        const char* code;
+        const char* author;
+        const char* price;
+    } catalogue[] = {
+        {"A", "0-306-40615-2", "Rossi", "10"},
+        {"B", "9780306406157", "R\xC3\x92SSI", "10,001"},
+        {"C", "", "", "10,01"},
+        {"D", "", "", ""},
+        {"E", "x-1", "VERDI", ""},
+        {"F", "X1", "BIANCHI", "10,01"},
+    };
+    for (const auto& book : catalogue) {
+        addBook({{Field::Titolo, QString::fromLatin1(book.title)},
+            {Field::Barcode, QString::fromLatin1(book.code)},
+            {Field::Autore, QString::fromUtf8(book.author)},
+            {Field::Prezzo, QString::fromLatin1(book.price)}});
+    }
+    GridColumn code;
+    code.field = Field::Barcode;
+    code.caption = u"Codice"_s;
+    code.position = 5;
+    view->layout().addColumn(code);
+    const struct
+    {
+        Field field;
+        Strings shown;
+    } cases[] = {
+        {Field::Barcode, {"E", "F", "A", "B"}},
+        {Field::Autore, {"A", "B"}},
+        {Field::Prezzo, {"A", "B", "C", "F"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fieldDef(c.field).nameString().toStdString());
+        view->showRepeatedValues(column(c.field));
+        Strings titles = shown();
+        std::sort(titles.begin(), titles.end());
+        Strings expected = c.shown;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(titles, expected);
+    }
+}
+
+// Stores, changes and deletions keep the repeated values shown as a fresh
+// view shows them: a book joins when another takes its value and leaves
+// when it is left alone with it; the signals of the shown books keep a count
+// of them right.
+TEST_F(BandedTableViewTest, RepeatedValuesFollowEveryChange)
+{
+    const char* authors[] = {"ROSSI", "BIANCHI", "VERDI", "NERI", "GIALLI", "BRUNI"};
+    auto configure = [&](BandedTableView& v) {
+        if (&v != view.get()) {
+            const int band = v.layout().addBand({QString(), 600, false});
+            for (const GridColumn& c : view->layout().columns()) {
+                GridColumn copy = c;
+                copy.band = band;
+                v.layout().addColumn(copy);
+            }
+        }
+        v.setFilter(where(Field::Lingua, FilterOperator::NotEqual, u"INGLESE"_s));
+        v.showRepeatedValues(column(Field::Autore));
+    };
+    configure(*view);
+    int counted = 0;
+    QObject::connect(view.get(), &BandedTableView::shownBookAdded, [&] { ++counted; });
+    QObject::connect(view.get(), &BandedTableView::shownBookLeaving, [&] { --counted; });
+    QObject::connect(
+        view.get(), &BandedTableView::shownBooksReset, [&] { counted = view->dataRowCount(); });
+    counted = view->dataRowCount();
+    uint32_t seed = 5;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    for (int step = 0; step < 150; ++step) {
+        const int action = next(3);
+        if (action == 0 || table.recordCount() < 3) {
+            addBook({{Field::Titolo, u"T%1"_s.arg(next(50))},
+                {Field::Autore, QString::fromLatin1(authors[next(6)])},
+                {Field::Lingua, next(4) == 0 ? u"INGLESE"_s : u"ITALIANO"_s}});
+        } else if (action == 1) {
+            table.moveTo(next(table.recordCount()));
+            table.edit();
+            if (next(2) == 0)
+                table.setText(Field::Autore, QString::fromLatin1(authors[next(6)]));
+            else
+                table.setText(Field::Titolo, u"T%1"_s.arg(next(50)));
+            table.post();
+        } else {
+            table.moveTo(next(table.recordCount()));
+            table.remove();
+        }
+        BandedTableView fresh(table);
+        configure(fresh);
+        ASSERT_EQ(view->rowCount(), fresh.rowCount()) << "step " << step;
+        for (int i = 0; i < fresh.rowCount(); ++i)
+            ASSERT_EQ(view->row(i).row, fresh.row(i).row) << "step " << step << " row " << i;
+        ASSERT_EQ(counted, view->dataRowCount()) << "step " << step;
+    }
+}

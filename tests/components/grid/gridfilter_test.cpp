@@ -118,6 +118,33 @@ private slots:
         QCOMPARE(shownTitles(), QStringList {u"BETA"_s});
     }
 
+    // The repeated values of a column are shown in the filter bar, beside
+    // the filter when there is one, and its button shows every book again.
+    void repeatedValuesShownInTheBarAndSwitchedOff()
+    {
+        grid->showRepeatedValues(column(Field::Lingua));
+        QCOMPARE(shownTitles(), (QStringList {u"ALFA"_s, u"DELTA"_s}));
+        GridFilterBar* bar = grid->filterBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->repeatedLabel()->text(), u"Valori ripetuti in \"Lingua\""_s);
+        QVERIFY(bar->showAllButton()->isVisible());
+        QVERIFY(!bar->enabledBox()->isVisible());
+
+        grid->filter().applyPick(
+            column(Field::Prezzo), {ColumnFilterPick::Kind::NonBlanks, QString()});
+        QCOMPARE(shownTitles(), QStringList {u"ALFA"_s});
+        QVERIFY(bar->enabledBox()->isVisible());
+        QVERIFY(bar->repeatedLabel()->isVisible());
+
+        bar->showAllButton()->click();
+        // Still sorted by language, the blank first.
+        QCOMPARE(shownTitles(), (QStringList {u"GAMMA"_s, u"BETA"_s, u"ALFA"_s}));
+        QVERIFY(!bar->repeatedLabel()->isVisible());
+        QVERIFY(bar->isVisible()); // the filter is still there
+        bar->enabledBox()->click();
+        QCOMPARE(view->dataRowCount(), 4);
+    }
+
     void picksBecomeConditionsShownInTheFilterBar()
     {
         using Kind = ColumnFilterPick::Kind;
