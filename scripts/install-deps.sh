@@ -10,7 +10,8 @@ build_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
 )
-test_packages=(poppler-utils chromium xvfb xdotool openbox)
+# The CSV export is read back by Python's csv module and by LibreOffice.
+test_packages=(poppler-utils chromium xvfb xdotool openbox python3 libreoffice-calc-nogui)
 bench_packages=(python3 sqlite3 time)
 # Debian 12's clang, with the runtimes of its sanitizers and of libFuzzer.
 clang_packages=(clang-14)

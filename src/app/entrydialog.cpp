@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/dbcontrols.h"
+#include "components/platform/elidedlabel.h"
 #include "components/platform/platformfonts.h"
 #include "components/platform/windowplacement.h"
 #include "data/catalogtable.h"
@@ -20,6 +21,9 @@ const QColor labelText(0, 128, 0);
 const QColor labelBackground(244, 243, 234);
 const QColor editText(0, 0, 138);
 const QColor editorText(0, 0, 128);
+const QColor noticeText(160, 0, 0);
+// The notice line, below the buttons, clear of the lines above them.
+const QRect noticeGeometry(8, 399, 641, 17);
 
 void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
 {
@@ -48,6 +52,7 @@ bool isPending(const CatalogueTable& table)
 TFMFSCAD::TFMFSCAD(CatalogueTable& scadData, QWidget* parent)
     : QDialog(parent)
     , m_table(scadData)
+    , m_notice(scadData)
 {
     setObjectName(u"FMFSCAD"_s);
     setWindowTitle(u"INSERIMENTO/MODIFICA LIBRO"_s);
@@ -149,6 +154,28 @@ void TFMFSCAD::makeControls()
             setTabOrder(previous, next);
         previous = next;
     }
+    makeNoticeLine();
+}
+
+// The notice follows the code, the title and the author as they are typed,
+// and as a book's values are shown in them.
+void TFMFSCAD::makeNoticeLine()
+{
+    NoticeLine = new ElidedLabel(Panel1);
+    NoticeLine->setObjectName(u"NoticeLine"_s);
+    NoticeLine->setFont(designFont("Tahoma", 8, true));
+    setColor(NoticeLine, QPalette::WindowText, noticeText);
+    NoticeLine->setGeometry(noticeGeometry);
+    for (DBEdit* edit : {EBarcode, ETitolo, EAutore})
+        connect(edit, &QLineEdit::textChanged, this, &TFMFSCAD::updateNotice);
+}
+
+void TFMFSCAD::updateNotice()
+{
+    const RowId self
+        = m_table.state() == CatalogueTable::State::Edit ? m_table.currentRow() : NoRow;
+    NoticeLine->setFullText(
+        m_notice.textFor(EBarcode->text(), ETitolo->text(), EAutore->text(), self));
 }
 
 // The label of a row, then its control, into their members.
@@ -300,6 +327,8 @@ void TFMFSCAD::startEntry()
     EBarcode->setFocus();
     EBarcode->selectAll();
     ValidateEntry(false);
+    m_notice.prepare();
+    updateNotice();
 }
 
 void TFMFSCAD::FormClose()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/fieldlink.h"
+#include "exchange/duplicatenotice.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -18,6 +19,7 @@ class DataSource;
 class DBComboBox;
 class DBDateEdit;
 class DBEdit;
+class ElidedLabel;
 class NotesMemo;
 class QLabel;
 class QPushButton;
@@ -76,6 +78,9 @@ public:
     NotesMemo* MENote;
     QPushButton* BBInserisci;
     QPushButton* BBEsci;
+    // Below the buttons: another book with the same code, or the same title
+    // and author, and a wrong ISBN check digit. A notice, never a question.
+    ElidedLabel* NoticeLine;
 
     // Show the dialog modally in its mode; return when it has closed.
     void OpenForInsert();
@@ -122,9 +127,12 @@ private:
     void make(QPushButton*& button, const Control& control);
     void startEntry();
     void openModally(TEditMode mode);
+    void makeNoticeLine();
+    void updateNotice();
 
     CatalogueTable& m_table;
     std::vector<DataControl*> m_dataControls;
+    DuplicateNotice m_notice;
 };
 
 // A row of the dialog's table of controls.

@@ -2,6 +2,8 @@
 
 #include "app/application.h"
 #include "app/entrydialog.h"
+#include "app/gridexport.h"
+#include "app/importdialog.h"
 #include "app/maingrid.h"
 #include "app/shellopen.h"
 #include "components/grid/bandedgrid.h"
@@ -19,11 +21,15 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -191,6 +197,11 @@ QWidget* TFFMAIN::makeButtonColumn()
     StampaTOTALE1->setObjectName(u"StampaTOTALE1"_s);
     StampaHTMLselezione1 = PopupMenu1->addAction(u"Stampa HTML (selezione)"_s);
     StampaHTMLselezione1->setObjectName(u"StampaHTMLselezione1"_s);
+    PopupMenu1->addSeparator();
+    EsportaCSVselezione1 = PopupMenu1->addAction(u"Esporta CSV (selezione)"_s);
+    EsportaCSVselezione1->setObjectName(u"EsportaCSVselezione1"_s);
+    ImportaCSV1 = PopupMenu1->addAction(u"Importa CSV..."_s);
+    ImportaCSV1->setObjectName(u"ImportaCSV1"_s);
     BBStampa->setDropDownMenu(PopupMenu1);
 
     connect(BBInserisci, &QPushButton::clicked, this, &TFFMAIN::BBInserisciClick);
@@ -199,6 +210,8 @@ QWidget* TFFMAIN::makeButtonColumn()
     connect(BBEsci, &QPushButton::clicked, this, &TFFMAIN::BBEsciClick);
     connect(StampaTOTALE1, &QAction::triggered, this, &TFFMAIN::StampaTOTALE1Click);
     connect(StampaHTMLselezione1, &QAction::triggered, this, &TFFMAIN::StampaHTMLselezione1Click);
+    connect(EsportaCSVselezione1, &QAction::triggered, this, &TFFMAIN::EsportaCSVselezione1Click);
+    connect(ImportaCSV1, &QAction::triggered, this, &TFFMAIN::ImportaCSV1Click);
     return column;
 }
 
@@ -369,6 +382,186 @@ void TFFMAIN::StampaHTMLselezione1Click()
         return;
     }
     ShellOpen(HtmlListFileName, QString(), m_dm.ProgramDir, 5);
+}
+
+// --- Books out to a CSV file and in from one
+
+namespace {
+
+constexpr const char* csvFilter = "File CSV (*.csv);;Tutti i file (*)";
+constexpr const char* importFilter = "File CSV o di testo (*.csv *.tsv *.txt);;Tutti i file (*)";
+
+// A file dialog the tests can find: the name of its kind, the folder or file
+// it proposes.
+QString askFile(QWidget* parent, const char* name, const QString& caption, const QString& proposed,
+    const char* filter, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, caption, proposed, QString::fromLatin1(filter));
+    dialog.setObjectName(QString::fromLatin1(name));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(
+        mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (mode == QFileDialog::AcceptSave)
+        dialog.setDefaultSuffix(u"csv"_s);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+// At most this many rows of each kind are listed; the rest are counted.
+constexpr std::size_t listedRows = 1000;
+
+template<typename Rows, typename TextOf>
+void listRows(QStringList& lines, const QString& heading, const Rows& rows, TextOf textOf)
+{
+    if (rows.empty())
+        return;
+    lines << heading;
+    for (std::size_t k = 0; k < rows.size() && k < listedRows; ++k)
+        lines << textOf(rows[k]);
+    if (rows.size() > listedRows)
+        lines << u"... e altre %1 righe"_s.arg(rows.size() - listedRows);
+    lines << QString();
+}
+
+QString rowCount(std::size_t count, const char* one, const char* many)
+{
+    return count == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(count);
+}
+
+} // namespace
+
+void TFFMAIN::EsportaCSVselezione1Click()
+{
+    if (m_dm.ScadData.recordCount() == 0)
+        return;
+    const QString path = askFile(this, "ExportFileDialog", u"Esporta CSV (selezione)"_s,
+        m_dm.ProgramDir + u"LibrLst.csv"_s, csvFilter, QFileDialog::AcceptSave);
+    if (path.isEmpty())
+        return;
+    try {
+        BusyProgress progress(u"Scrittura del file CSV..."_s, this);
+        GridExport::writeFile(
+            path, *cxGrid1DBTableView1, [&progress](int percent) { progress.setPercent(percent); });
+    } catch (const Error& error) {
+        Application::showErrorBox(error.message());
+        return;
+    }
+    statusBar()->showMessage(
+        u"Esportati %1 libri in \"%2\"."_s.arg(cxGrid1DBTableView1->dataRowCount())
+            .arg(QDir::toNativeSeparators(path)));
+}
+
+void TFFMAIN::ImportaCSV1Click()
+{
+    const QString path = askFile(this, "ImportFileDialog", u"Importa CSV"_s, m_dm.ProgramDir,
+        importFilter, QFileDialog::AcceptOpen);
+    if (path.isEmpty())
+        return;
+    QByteArray bytes;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            throw Error(u"Cannot open file \"%1\". %2"_s.arg(
+                QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
+        }
+        bytes = ImportPlan::readDevice(file);
+    } catch (const Error& error) {
+        Application::showErrorBox(error.message());
+        return;
+    }
+    ImportPlan plan(std::move(bytes), m_dm.ScadData.regionalSettings());
+    if (const std::optional<QString> problem = plan.problem()) {
+        Application::showMessage(problem->endsWith(u'.') ? *problem : *problem + u'.');
+        return;
+    }
+    ImportDialog dialog(plan, path, m_dm.ScadData.regionalSettings(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    importBooks(plan);
+}
+
+// Every row of the file read, then its books added in one go: one change,
+// which one Ctrl+Z takes back.
+void TFFMAIN::importBooks(const ImportPlan& plan)
+{
+    ImportResult result;
+    try {
+        BusyProgress progress(u"Importazione dei libri..."_s, this);
+        result = plan.readAll(
+            m_dm.newKey(), [&progress](int percent) { progress.setPercent(percent * 3 / 4); });
+        m_dm.ScadData.appendRows(result.books);
+    } catch (const Error& error) {
+        Application::showErrorBox(error.message());
+        return;
+    }
+    tellImport(result);
+}
+
+// How many books were added, and the rows to tell of, each with its line.
+void TFFMAIN::tellImport(const ImportResult& result)
+{
+    QStringList summary;
+    summary << (result.books.empty()
+            ? u"Nessun libro aggiunto."_s
+            : rowCount(result.books.size(), "Aggiunto 1 libro.", "Aggiunti %1 libri."));
+    if (!result.unreadable.empty()) {
+        summary << rowCount(result.unreadable.size(),
+            "1 riga non letta: per essa non e' stato aggiunto nessun libro.",
+            "%1 righe non lette: per esse non e' stato aggiunto nessun libro.");
+    }
+    if (!result.empty.empty()) {
+        summary << rowCount(result.empty.size(),
+            "1 riga senza valori nelle colonne importate non e' stata aggiunta.",
+            "%1 righe senza valori nelle colonne importate non sono state aggiunte.");
+    }
+    if (!result.cut.empty()) {
+        summary << rowCount(result.cut.size(),
+            "1 riga con testi tagliati alla lunghezza dei campi.",
+            "%1 righe con testi tagliati alla lunghezza dei campi.");
+    }
+    if (!result.replaced.empty()) {
+        summary << rowCount(result.replaced.size(),
+            "1 riga con caratteri che il catalogo non puo' contenere, scritti come \"?\".",
+            "%1 righe con caratteri che il catalogo non puo' contenere, scritti come \"?\".");
+    }
+    if (!result.unclosedQuotes.empty()) {
+        summary << rowCount(result.unclosedQuotes.size(),
+            "1 riga con virgolette non chiuse, letta fino a fine riga.",
+            "%1 righe con virgolette non chiuse, lette fino a fine riga.");
+    }
+    if (!result.books.empty())
+        summary << u"Ctrl+Z toglie tutti i libri importati."_s;
+
+    QStringList lines;
+    const auto noted
+        = [](const ImportNote& note) { return u"Riga %1: %2"_s.arg(note.line).arg(note.text); };
+    const auto line = [](int at) { return u"Riga %1"_s.arg(at); };
+    listRows(lines, u"Righe non lette:"_s, result.unreadable, noted);
+    listRows(lines, u"Righe senza valori da importare:"_s, result.empty, line);
+    listRows(lines, u"Righe aggiunte con testi tagliati:"_s, result.cut, noted);
+    listRows(lines, u"Righe aggiunte con caratteri scritti come \"?\":"_s, result.replaced, noted);
+    listRows(lines, u"Righe con virgolette non chiuse:"_s, result.unclosedQuotes, line);
+
+    QDialog report(this);
+    report.setObjectName(u"ImportReport"_s);
+    report.setWindowTitle(Application::title());
+    auto* layout = new QVBoxLayout(&report);
+    auto* text = new QLabel(summary.join(u'\n'), &report);
+    text->setObjectName(u"ImportSummary"_s);
+    layout->addWidget(text);
+    if (!lines.isEmpty()) {
+        auto* list = new QPlainTextEdit(lines.join(u'\n').trimmed(), &report);
+        list->setObjectName(u"ImportRows"_s);
+        list->setReadOnly(true);
+        list->setLineWrapMode(QPlainTextEdit::NoWrap);
+        layout->addWidget(list, 1);
+        report.resize(640, 420);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &report);
+    connect(buttons, &QDialogButtonBox::accepted, &report, &QDialog::accept);
+    layout->addWidget(buttons);
+    report.exec();
 }
 
 void TFFMAIN::SalvaOraClick()

@@ -4,6 +4,8 @@
 
 class BandedGrid;
 class BandedTableView;
+class ImportPlan;
+struct ImportResult;
 class QAction;
 class QLabel;
 class QMenu;
@@ -36,6 +38,10 @@ public:
     QMenu* PopupMenu1;
     QAction* StampaTOTALE1;
     QAction* StampaHTMLselezione1;
+    // After the two designed items and a separator: the books the grid shows
+    // out to a CSV file, and books in from one.
+    QAction* EsportaCSVselezione1;
+    QAction* ImportaCSV1;
     // Ctrl+S saves now; Ctrl+Z takes back the last change, Ctrl+Y (or
     // Ctrl+Shift+Z) makes it again.
     QAction* SalvaOra;
@@ -57,6 +63,8 @@ public slots:
     void BBEsciClick();
     void StampaTOTALE1Click();
     void StampaHTMLselezione1Click();
+    void EsportaCSVselezione1Click();
+    void ImportaCSV1Click();
     void SalvaOraClick();
     void AnnullaClick();
     void RipetiClick();
@@ -78,6 +86,8 @@ private:
     QPushButton* makeCommandButton(
         const char* name, const QString& caption, int top, QWidget* column);
     void makeShortcuts();
+    void importBooks(const ImportPlan& plan);
+    void tellImport(const ImportResult& result);
     void tellChange(const ChangeStep& step, ChangeOrigin origin);
 
     TDM1& m_dm;

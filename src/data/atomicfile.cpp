@@ -52,6 +52,18 @@ void writeFileAtomically(const QString& path, QByteArrayView bytes)
 void writeFileAtomically(
     const QString& path, const std::vector<QByteArray>& parts, const ProgressReport& report)
 {
+    writeFileAtomically(path, [&](QIODevice& file) {
+        const ProgressStage progress(report, 0, 100);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            if (file.write(parts[k]) != parts[k].size())
+                throw Error(u"Stream write error"_s);
+            progress(static_cast<long long>(k + 1), static_cast<long long>(parts.size()));
+        }
+    });
+}
+
+void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write)
+{
     QSaveFile file(path);
     // Unbuffered, every write reaches the system at once and its failure is
     // seen here: bytes left in a buffer are written by commit(), which takes
@@ -59,13 +71,13 @@ void writeFileAtomically(
     // over the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw Error(cannotCreateFileMessage(path, file.errorString()));
-    const ProgressStage progress(report, 0, 100);
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (file.write(parts[k]) != parts[k].size() || !file.flush()) {
-            file.cancelWriting();
+    try {
+        write(file);
+        if (!file.flush())
             throw Error(u"Stream write error"_s);
-        }
-        progress(static_cast<long long>(k + 1), static_cast<long long>(parts.size()));
+    } catch (...) {
+        file.cancelWriting();
+        throw;
     }
     if (!file.commit()) {
         // Buffered bytes are written by commit; a failure there is a write

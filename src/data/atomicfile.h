@@ -5,7 +5,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <vector>
+
+class QIODevice;
 
 // Replaces the file at path by bytes, or leaves it as it was: the bytes go to
 // a new file in the same folder, which is flushed to disk and then renamed
@@ -16,5 +19,10 @@ void writeFileAtomically(const QString& path, QByteArrayView bytes);
 // is told of each part written.
 void writeFileAtomically(
     const QString& path, const std::vector<QByteArray>& parts, const ProgressReport& report = {});
+
+// The same, for bytes that write puts on the device as it makes them, so that
+// a large file is never held whole in memory. An Error that write throws
+// leaves the old file as it was.
+void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write);
 
 QString cannotCreateFileMessage(const QString& path, const QString& reason);

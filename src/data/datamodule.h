@@ -65,6 +65,8 @@ public:
     void DataModuleCreate();
     void DataModuleDestroy();
     void ScadDataAfterInsert();
+    // The key a book made now gets, as ScadDataAfterInsert gives it.
+    QString newKey() { return m_timeStamp.now(); }
 
     // Saves the catalogue now, as the end of the program does; the journal
     // starts afresh. Throws Error when the save fails.

@@ -256,12 +256,16 @@ std::vector<ImportRow> ImportPlan::preview(int count) const
     CsvReader reader(m_text, m_layout.separator);
     CsvRecord record;
     bool header = m_layout.hasHeader;
+    std::size_t unclosed = 0;
     while (int(rows.size()) < count && reader.next(record)) {
+        const bool quoteLeftOpen = reader.unclosedQuotes().size() > unclosed;
+        unclosed = reader.unclosedQuotes().size();
         if (record.isBlank())
             continue;
         if (std::exchange(header, false))
             continue;
         rows.push_back(readRow(record, QString()));
+        rows.back().unclosedQuote = quoteLeftOpen;
     }
     return rows;
 }

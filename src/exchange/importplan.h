@@ -29,6 +29,9 @@ struct ImportRow
     // characters the catalogue's code page cannot hold became "?".
     std::vector<Field> cut;
     std::vector<Field> replaced;
+    // A quote opened a value of the row and never closed: the value was read
+    // up to the end of its line.
+    bool unclosedQuote = false;
 
     bool addsBook() const { return !error && !empty; }
 };
