@@ -13,6 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -54,6 +56,7 @@ QString caption(Field field)
 }
 
 const QString notImported = u"(non importare)"_s;
+constexpr int widestPreviewColumn = 220;
 
 // A value of the file on one line, short enough for a cell.
 QString cellValue(const QString& value)
@@ -251,10 +254,11 @@ void ImportDialog::fillPreview()
         if (!m_plan.mapping().columnsOf(field).empty())
             shown.push_back(field);
     }
-    QStringList headers {u"Riga"_s};
+    // The outcome comes first, so that it is seen without scrolling; a row
+    // that adds no book shows what was read of it all the same.
+    QStringList headers {u"Riga"_s, u"Esito"_s};
     for (const Field field : shown)
         headers << caption(field);
-    headers << u"Esito"_s;
     m_preview->clear();
     m_preview->setColumnCount(int(headers.size()));
     m_preview->setHorizontalHeaderLabels(headers);
@@ -264,23 +268,32 @@ void ImportDialog::fillPreview()
     for (int r = 0; r < int(rows.size()); ++r) {
         const ImportRow& row = rows[std::size_t(r)];
         m_preview->setItem(r, 0, new QTableWidgetItem(QString::number(row.line)));
-        for (std::size_t k = 0; k < shown.size(); ++k) {
-            const QString value = row.addsBook()
-                ? ImportPlan::shownValue(row.book, shown[k], m_settings)
-                : QString();
-            auto* item = new QTableWidgetItem(cellValue(value));
-            item->setToolTip(value);
-            m_preview->setItem(r, int(k) + 1, item);
-        }
         auto* said = new QTableWidgetItem(outcome(row));
         said->setToolTip(said->text());
-        m_preview->setItem(r, int(shown.size()) + 1, said);
+        m_preview->setItem(r, 1, said);
+        for (std::size_t k = 0; k < shown.size(); ++k) {
+            // Of a refused row, only its texts: its numbers and dates were not
+            // all read.
+            const bool readWhole
+                = row.addsBook() || (row.error && fieldDef(shown[k]).kind == FieldKind::Text);
+            const QString value
+                = readWhole ? ImportPlan::shownValue(row.book, shown[k], m_settings) : QString();
+            auto* item = new QTableWidgetItem(cellValue(value));
+            item->setToolTip(value);
+            m_preview->setItem(r, int(k) + 2, item);
+        }
         if (!row.addsBook()) {
             for (int c = 0; c < m_preview->columnCount(); ++c)
                 m_preview->item(r, c)->setBackground(refused);
         }
     }
+    // Long texts leave room for the other columns and the outcome; the tool
+    // tip shows them whole.
     m_preview->resizeColumnsToContents();
+    for (int c = 0; c < m_preview->columnCount(); ++c) {
+        const int widest = c == 1 ? 2 * widestPreviewColumn : widestPreviewColumn;
+        m_preview->setColumnWidth(c, std::min(m_preview->columnWidth(c), widest));
+    }
     const bool mapped = m_plan.mapping().mapsAnything();
     m_import->setEnabled(mapped);
     m_summary->setText(mapped

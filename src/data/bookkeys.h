@@ -30,4 +30,10 @@ QByteArray titleAndAuthor(QStringView title, QStringView author);
 // A hash of a key, never 0 (0 stands for no key).
 uint64_t hash(QByteArrayView key);
 
+// The hashes of the keys of a book's texts, 0 for no key: the same as
+// hash(code(bytes)) and hash(titleAndAuthor(title, author)), without making
+// the keys, for indexing a million books quickly.
+uint64_t codeHash(QByteArrayView bytes);
+uint64_t titleAndAuthorHash(QByteArrayView title, QByteArrayView author);
+
 } // namespace BookKeys

@@ -307,11 +307,20 @@ private:
 
 } // namespace
 
+// A single change makes its row current, as a change of the user's does. The
+// many books of an import come and go around the current book, which stays.
 void ChangeJournal::apply(const ChangeStep& step)
 {
-    const BulkChanges bulk(m_table, !step.isSingle() && !m_table.isInBulkChanges());
-    for (const TableChange& change : step.changes)
-        applyOne(change);
+    const bool bulk = !step.isSingle() && !m_table.isInBulkChanges();
+    Bookmark current = m_table.remember();
+    {
+        const BulkChanges changes(m_table, bulk);
+        for (const TableChange& change : step.changes)
+            applyOne(change);
+    }
+    if (bulk && m_table.contains(current.row))
+        m_table.returnTo(current);
+    m_table.forget(current);
 }
 
 QString ChangeJournal::setAside(const QString& why, qint64 when)

@@ -43,8 +43,17 @@ void DuplicateIndex::prepare() const
         build();
 }
 
-// The keys of every row are worked out on two threads, which only read the
-// table while this one waits; the chains are then linked in record order.
+uint64_t DuplicateIndex::hashOf(const CatalogueTable& table, Key kind, RowId row)
+{
+    if (kind == Key::Code)
+        return BookKeys::codeHash(table.textBytes(row, Field::Barcode));
+    return BookKeys::titleAndAuthorHash(
+        table.textBytes(row, Field::Titolo), table.textBytes(row, Field::Autore));
+}
+
+// The hashes of every row are worked out on two threads, each over half the
+// rows, which only read the table while this one waits; the chains are then
+// linked in record order.
 void DuplicateIndex::build() const
 {
     const RowId limit = m_table.isOpen() ? m_table.rowIdLimit() : 1;
@@ -55,22 +64,21 @@ void DuplicateIndex::build() const
         chains.heads.assign(std::max(firstCapacity, std::bit_ceil(2 * books + 1)), NoRow);
         chains.used = 0;
     }
-    auto work = [this, limit](int kind) {
-        std::vector<uint64_t>& hashes = m_chains[std::size_t(kind)].hashOf;
-        for (RowId row = 1; row < limit; ++row) {
+    auto work = [this](RowId from, RowId to) {
+        for (RowId row = from; row < to; ++row) {
             if (!m_table.contains(row))
                 continue;
-            const QByteArray key = keyOf(m_table, Key(kind), row);
-            hashes[row] = key.isEmpty() ? 0 : BookKeys::hash(key);
+            for (std::size_t kind = 0; kind < m_chains.size(); ++kind)
+                m_chains[kind].hashOf[row] = hashOf(m_table, Key(kind), row);
         }
     };
     if (books > 20000 && std::thread::hardware_concurrency() > 1) {
-        std::thread other(work, 1);
-        work(0);
+        const RowId middle = 1 + (limit - 1) / 2;
+        std::thread other(work, middle, limit);
+        work(1, middle);
         other.join();
     } else {
-        work(0);
-        work(1);
+        work(1, limit);
     }
     for (Chains& chains : m_chains) {
         for (RowId row = 1; row < limit; ++row) {
@@ -164,10 +172,9 @@ void DuplicateIndex::add(RowId row) const
     if (!m_built)
         return;
     for (std::size_t kind = 0; kind < m_chains.size(); ++kind) {
-        const QByteArray key = keyOf(m_table, Key(kind), row);
         unlink(m_chains[kind], row);
-        if (!key.isEmpty())
-            link(m_chains[kind], row, BookKeys::hash(key));
+        if (const uint64_t hash = hashOf(m_table, Key(kind), row))
+            link(m_chains[kind], row, hash);
     }
 }
 

@@ -57,6 +57,7 @@ private:
     };
 
     static QByteArray keyOf(const CatalogueTable& table, Key kind, RowId row);
+    static uint64_t hashOf(const CatalogueTable& table, Key kind, RowId row);
     void build() const;
     void add(RowId row) const;
     void remove(RowId row) const;

@@ -102,7 +102,9 @@ const Name names[] = {
 // Letters and digits only, in lower case and without accents.
 QByteArray normalise(QStringView name)
 {
-    QByteArray folded = BookKeys::folded(name);
+    // No name of a field is longer; a long header cell is no name.
+    constexpr qsizetype longestName = 64;
+    QByteArray folded = BookKeys::folded(name.first(std::min(name.size(), longestName)));
     folded.removeIf([](char c) {
         const auto byte = static_cast<unsigned char>(c);
         return !(byte >= 0x80 || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'));

@@ -392,10 +392,12 @@ private slots:
         const Reported reported = importFile(path, [](ImportDialog* dialog) {
             QTableWidget* preview = dialog->previewTable();
             QCOMPARE(preview->rowCount(), 4);
-            QCOMPARE(preview->item(0, 2)->text(), u"GOMORRA"_s);
-            QVERIFY(preview->item(1, preview->columnCount() - 1)
-                        ->text()
-                        .startsWith(u"non aggiunta: '31/02/2009' is not a valid date"_s));
+            QCOMPARE(preview->horizontalHeaderItem(1)->text(), u"Esito"_s);
+            QCOMPARE(preview->item(0, 1)->text(), u"aggiunta"_s);
+            QCOMPARE(preview->item(0, 3)->text(), u"GOMORRA"_s);
+            QCOMPARE(
+                preview->item(1, 1)->text(), u"non aggiunta: '31/02/2009' is not a valid date"_s);
+            QCOMPARE(preview->item(1, 3)->text(), u"ACCABADORA"_s);
         });
         QCOMPARE(reported.summary.section(u'\n', 0, 1),
             u"Aggiunti 2 libri.\n2 righe non lette: per esse non e' stato aggiunto nessun libro."_s);
@@ -461,7 +463,7 @@ private slots:
         const QString path = QFINDTESTDATA(u"../exchange/data/"_s + file);
         QVERIFY(!path.isEmpty());
         const Reported reported = importFile(path, [&](ImportDialog* dialog) {
-            QCOMPARE(dialog->previewTable()->item(0, 2)->text(), firstTitle);
+            QCOMPARE(dialog->previewTable()->item(0, 3)->text(), firstTitle);
         });
         QVERIFY2(reported.summary.startsWith(
                      added == 1 ? u"Aggiunto 1 libro."_s : u"Aggiunti %1 libri."_s.arg(added)),
@@ -534,8 +536,8 @@ private slots:
         QVERIFY(!dialog.importButton()->isEnabled());
         dialog.fieldBox(0)->setCurrentIndex(dialog.fieldBox(0)->findText(u"Titolo"_s));
         QVERIFY(dialog.importButton()->isEnabled());
-        QCOMPARE(dialog.previewTable()->horizontalHeaderItem(1)->text(), u"Titolo"_s);
-        QCOMPARE(dialog.previewTable()->item(0, 1)->text(), u"LA ROSA,ECO,1980"_s);
+        QCOMPARE(dialog.previewTable()->horizontalHeaderItem(2)->text(), u"Titolo"_s);
+        QCOMPARE(dialog.previewTable()->item(0, 2)->text(), u"LA ROSA,ECO,1980"_s);
 
         dialog.headerBox()->setChecked(false);
         QCOMPARE(dialog.columnsTable()->item(0, 0)->text(), u"Colonna 1"_s);

@@ -625,12 +625,19 @@ TEST_F(ChangeJournalTest, ImportIsOneStepThatSurvivesACrash)
         const auto session = start();
         add(*session, u"GOMORRA"_s, u"SAVIANO"_s);
         beforeImport = session->ScadData.saveToBytes();
+        // The current book stays current through the import, its undo and
+        // its redo.
+        session->ScadData.moveTo(positionOfTitle(session->ScadData, u"LA COSCIENZA DI ZENO"_s));
+        const RowId zeno = session->ScadData.currentRow();
         session->ScadData.appendRows(importedBooks);
         EXPECT_EQ(session->ScadData.recordCount(), 8);
+        EXPECT_EQ(session->ScadData.currentRow(), zeno);
         session->journal().undo();
         EXPECT_EQ(session->ScadData.saveToBytes(), beforeImport);
+        EXPECT_EQ(session->ScadData.currentRow(), zeno);
         session->journal().redo();
         EXPECT_EQ(session->ScadData.recordCount(), 8);
+        EXPECT_EQ(session->ScadData.currentRow(), zeno);
         remove(*session, u"SIDDHARTHA"_s);
         lastState = session->ScadData.saveToBytes();
         // Ends here without saving, as a killed program does.

@@ -90,6 +90,24 @@ TEST(BookKeys, TitleAndAuthorNeedATitle)
     EXPECT_NE(titleAndAuthor(u"LA ROSA E"_s, u"CO"_s), titleAndAuthor(u"LA ROSA"_s, u"ECO"_s));
 }
 
+// The index hashes the texts without making their keys: the hashes are
+// those of the keys.
+TEST(BookKeys, HashesAreThoseOfTheKeys)
+{
+    const QByteArray texts[] = {"0-306-40615-2", "9780306406157", "a-1 b", "", " - ",
+        "Citt\xE0 e l'\xC9lite", "  La   storia\t", "\x8C\x9Cuvres \x85", QByteArray(500, 'x')};
+    for (const QByteArray& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const QByteArray code = BookKeys::code(text);
+        EXPECT_EQ(BookKeys::codeHash(text), code.isEmpty() ? 0 : BookKeys::hash(code));
+        for (const QByteArray& author : texts) {
+            const QByteArray key = BookKeys::titleAndAuthor(text, author);
+            ASSERT_EQ(BookKeys::titleAndAuthorHash(text, author),
+                key.isEmpty() ? 0 : BookKeys::hash(key));
+        }
+    }
+}
+
 // --- The index over a catalogue
 
 class DuplicateIndexTest : public CatalogueFixture
