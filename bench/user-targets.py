@@ -29,6 +29,13 @@ TARGETS = [
     ("BM_StampaTotale", 1000000, 150, '"Stampa TOTALE": page 1 shown'),
     ("BM_StampaHtmlGroupedCollapsed", 100000, 1500, '"Stampa HTML (selezione)", grouped, collapsed'),
     ("BM_StampaHtmlGroupedCollapsed", 1000000, 15000, '"Stampa HTML (selezione)", grouped, collapsed'),
+    ("BM_EsportaCsvSelezione", 1000000, 5000, '"Esporta CSV (selezione)": every book written'),
+    ("BM_ImportaCsv100000Righe", 1000000, 3000, '"Importa": 100 000 rows added, report shown'),
+]
+# Targets in microseconds: the duplicate notice after a key typed in "Codice"
+# (end to end through the dialog) and the index's answer alone (bench_exchange).
+MICRO_TARGETS = [
+    ("BM_KeyInCodiceShowsTheNotice", 1000000, 1000, 'a key in "Codice": the notice shown'),
 ]
 
 
@@ -67,6 +74,10 @@ def main():
         b = found.get((name, size))
         if b:
             row(what, size, b["real_time"], target, "ms")
+    for name, size, target, what in MICRO_TARGETS:
+        b = found.get((name, size))
+        if b:
+            row(what, size, b["real_time"], target, "us")
     for size in (100000, 1000000):
         b = found.get(("BM_StampaTotale", size))
         if b and b.get("pages_per_s"):

@@ -4,18 +4,25 @@
 #include "app/application.h"
 #include "app/dbcontrols.h"
 #include "app/entrydialog.h"
+#include "app/importdialog.h"
 #include "app/mainwindow.h"
+#include "cataloguegenerator.h"
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/filterdropdown.h"
+#include "components/platform/elidedlabel.h"
 #include "components/report/report.h"
 #include "components/report/reportpreview.h"
+#include "data/catalogtable.h"
+#include "exchange/csvwriter.h"
 #include "listings/report/catalogreport.h"
 #include "texts/italiantexts.h"
 #include "userdriver.h"
 
 #include <QAction>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -506,6 +513,152 @@ void BM_StampaHtmlGroupedCollapsed(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StampaHtmlGroupedCollapsed)->Apply(sizes);
+
+// --- Books out and in, and the notice of a book already there
+
+// Runs an action in the modal window of that name once it is active, looking
+// again on each turn of the event loop (a file is read, or a dialog made,
+// before it opens).
+void inModal(const QString& name, std::function<void(QWidget*)> action)
+{
+    QTimer::singleShot(0, qApp, [name, action = std::move(action)]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == name && modal->isVisible())
+            return action(modal);
+        inModal(name, std::move(action));
+    });
+}
+
+void chooseFile(const QString& dialogName, const QString& path, Stopwatch* fromAccept = nullptr)
+{
+    inModal(dialogName, [path, fromAccept](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        dialog->selectFile(path);
+        if (fromAccept)
+            fromAccept->start();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+// "Esporta CSV (selezione)" of every book: from the file chosen until it is
+// written and the window repainted.
+void BM_EsportaCsvSelezione(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    const QString path = s.folder() + u"/LibrLst.csv"_s;
+    for (auto _ : state) {
+        QFile::remove(path);
+        Stopwatch watch;
+        chooseFile(u"ExportFileDialog"_s, path, &watch);
+        s.window().EsportaCSVselezione1->trigger();
+        settle();
+        state.SetIterationTime(watch.seconds());
+        check(state, QFileInfo(path).size() > qint64(s.books()) * 50, "the file was not written");
+    }
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(BM_EsportaCsvSelezione)->Apply(sizes);
+
+// A spreadsheet's CSV of 100 000 other books.
+QString importFile(Session& s)
+{
+    const QString path = s.folder() + u"/nuovi.csv"_s;
+    if (QFileInfo::exists(path))
+        return path;
+    CatalogueTable books(RegionalSettings::italian());
+    books.open();
+    CatalogueGenerator::fill(books, 100000, 77);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    CsvWriter writer(file, u';');
+    const Field fields[] = {Field::Barcode, Field::Titolo, Field::Autore, Field::Casaedi,
+        Field::Argomento, Field::AnnoPubblicazione, Field::Collana, Field::NPagine, Field::Lingua,
+        Field::Formato, Field::Prezzo, Field::Costo, Field::Note};
+    std::vector<QString> values;
+    for (const Field field : fields)
+        values.push_back(fieldDef(field).nameString());
+    writer.writeRecord(values);
+    for (int position = 0; position < books.recordCount(); ++position) {
+        for (std::size_t k = 0; k < std::size(fields); ++k)
+            values[k] = books.displayText(books.rowAt(position), fields[k]);
+        writer.writeRecord(values);
+    }
+    writer.flush();
+    return path;
+}
+
+// "Importa" in the import dialog of that file: until its 100 000 books are
+// in the catalogue and the grid, and the report is shown. Then one Ctrl+Z
+// takes them all back (undo_s).
+void BM_ImportaCsv100000Righe(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    const QString path = importFile(s);
+    for (auto _ : state) {
+        const int before = s.table().recordCount();
+        Stopwatch watch;
+        double seconds = 0;
+        chooseFile(u"ImportFileDialog"_s, path);
+        inModal(u"ImportDialog"_s, [&](QWidget* modal) {
+            inModal(u"ImportReport"_s, [&](QWidget* report) {
+                settle();
+                seconds = watch.seconds();
+                static_cast<QDialog*>(report)->accept();
+            });
+            watch.start();
+            static_cast<ImportDialog*>(modal)->importButton()->click();
+        });
+        s.window().ImportaCSV1->trigger();
+        settle();
+        state.SetIterationTime(seconds);
+        check(state, s.table().recordCount() == before + 100000, "the books were not added");
+        state.counters["undo_s"] = timed([&] { s.window().Annulla->trigger(); });
+        check(state, s.table().recordCount() == before, "Ctrl+Z did not take them back");
+    }
+}
+BENCHMARK(BM_ImportaCsv100000Righe)->Apply(sizes);
+
+// A key typed in "Codice" that makes the code of a book in the catalogue:
+// until the notice names it and the dialog is repainted. open_s: from
+// "Inserisci" until the dialog is shown, its index made.
+void BM_KeyInCodiceShowsTheNotice(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    TFMFSCAD& dialog = *s.program().FMFSCAD();
+    CatalogueTable& table = s.table();
+    const QString code = table.displayText(table.rowAt(table.recordCount() / 2), Field::Barcode);
+    Stopwatch open;
+    inNextLoop([&] {
+        settle();
+        state.counters["open_s"] = open.seconds();
+        for (auto _ : state) {
+            dialog.EBarcode->setFocus();
+            dialog.EBarcode->selectAll();
+            QTest::keyClick(dialog.EBarcode, Qt::Key_Delete);
+            QTest::keyClicks(dialog.EBarcode, code.chopped(1));
+            const QChar last = code.back();
+            state.SetIterationTime(
+                timed([&] { QTest::keyClicks(dialog.EBarcode, QString(last)); }));
+            check(state, dialog.NoticeLine->fullText().startsWith(u"Gia' nel catalogo"_s),
+                "no notice");
+        }
+        QTest::mouseClick(dialog.BBEsci, Qt::LeftButton);
+    });
+    open.start();
+    QTest::mouseClick(s.window().BBInserisci, Qt::LeftButton);
+    settle();
+}
+BENCHMARK(BM_KeyInCodiceShowsTheNotice)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(20)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
