@@ -563,14 +563,15 @@ BENCHMARK(BM_EsportaCsvSelezione)->Apply(sizes);
 // A spreadsheet's CSV of 100 000 other books.
 QString importFile(Session& s)
 {
-    const QString path = s.folder() + u"/nuovi.csv"_s;
+    QString path = s.folder() + u"/nuovi.csv"_s;
     if (QFileInfo::exists(path))
         return path;
     CatalogueTable books(RegionalSettings::italian());
     books.open();
     CatalogueGenerator::fill(books, 100000, 77);
     QFile file(path);
-    file.open(QIODevice::WriteOnly);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
     CsvWriter writer(file, u';');
     const Field fields[] = {Field::Barcode, Field::Titolo, Field::Autore, Field::Casaedi,
         Field::Argomento, Field::AnnoPubblicazione, Field::Collana, Field::NPagine, Field::Lingua,

@@ -3,11 +3,16 @@
 // ones).
 #include "cataloguegenerator.h"
 #include "data/catalogtable.h"
+#include "data/datamodule.h"
 #include "exchange/csvwriter.h"
 #include "exchange/duplicatenotice.h"
 #include "exchange/importplan.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -106,5 +111,43 @@ void BM_DuplicateNoticeAnswer(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DuplicateNoticeAnswer)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The import's work after "Importa", without the windows: every row of a
+// file of 100 000 books read, then the books stored in a catalogue of a
+// million as one change, which the journal writes. read_s, store_s: the two
+// parts; undo_s: the change taken back.
+void BM_ImportIntoTheCatalogue(benchmark::State& state)
+{
+    const QByteArray bytes = csvOf(100000);
+    QTemporaryDir dir;
+    {
+        QFile file(QDir(dir.path()).filePath(u"Librdata.dat"_s));
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write the data file");
+        file.write(CatalogueGenerator::dataFile(int(state.range(0)), 5));
+    }
+    TDM1::Options options;
+    options.executablePath = QDir(dir.path()).filePath(u"Tomario"_s);
+    options.settings = RegionalSettings::italian();
+    options.report = [](const QString& message) { qWarning("%s", qPrintable(message)); };
+    TDM1 dm(options);
+    dm.DataModuleCreate();
+    const ImportPlan plan(bytes, RegionalSettings::italian());
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const ImportResult result = plan.readAll(dm.newKey());
+        state.counters["read_s"] = double(clock.nsecsElapsed()) / 1e9;
+        clock.start();
+        dm.ScadData.appendRows(result.books);
+        state.counters["store_s"] = double(clock.nsecsElapsed()) / 1e9;
+        state.PauseTiming();
+        clock.start();
+        dm.journal().undo();
+        state.counters["undo_s"] = double(clock.nsecsElapsed()) / 1e9;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportIntoTheCatalogue)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -170,8 +170,12 @@ void TFMFSCAD::makeNoticeLine()
         connect(edit, &QLineEdit::textChanged, this, &TFMFSCAD::updateNotice);
 }
 
+// The edits follow the table's current row while the dialog is hidden too;
+// the notice is worked out only while the user sees it.
 void TFMFSCAD::updateNotice()
 {
+    if (!isVisible())
+        return;
     const RowId self
         = m_table.state() == CatalogueTable::State::Edit ? m_table.currentRow() : NoRow;
     NoticeLine->setFullText(

@@ -99,6 +99,10 @@ public:
     QWidget* widget(const Control& control) const;
     QLabel* label(const Control& control) const;
 
+    // The books by code and by title and author that the notice looks up;
+    // made ready when the dialog is shown.
+    const DuplicateIndex& duplicates() const { return m_notice.index(); }
+
 public slots:
     void FormShow();
     void Button1Click();

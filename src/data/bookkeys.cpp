@@ -7,11 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 
 namespace {
-
-constexpr char blank = ' ';
 
 // What a byte becomes in a folded key: up to a few bytes, none, or a blank
 // that separates words.

@@ -16,9 +16,8 @@ int lineEndsIn(QStringView text)
 {
     int count = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n')
-            ++count;
-        else if (text[i] == u'\r' && (i + 1 == text.size() || text[i + 1] != u'\n'))
+        const bool crBeforeLf = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+        if (isLineEnd(text[i]) && !crBeforeLf)
             ++count;
     }
     return count;

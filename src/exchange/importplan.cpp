@@ -25,9 +25,11 @@ QString cleanText(Field field, QString text)
     if (field == Field::Note)
         return text;
     text = text.trimmed();
-    text.replace(u"\r\n"_s, u" "_s);
-    text.replace(u'\r', u' ');
-    text.replace(u'\n', u' ');
+    if (text.contains(u'\r') || text.contains(u'\n')) {
+        text.replace(u"\r\n"_s, u" "_s);
+        text.replace(u'\r', u' ');
+        text.replace(u'\n', u' ');
+    }
     return text;
 }
 
@@ -199,21 +201,33 @@ RowImage ImportPlan::newRecord(const QString& numScad)
     return values;
 }
 
-ImportRow ImportPlan::readRow(const CsvRecord& record, const QString& numScad) const
+ImportPlan::FieldColumns ImportPlan::fieldColumns() const
+{
+    FieldColumns columns;
+    for (const Field field : importableFields()) {
+        std::vector<int> read = m_mapping.columnsOf(field);
+        if (!read.empty())
+            columns.emplace_back(field, std::move(read));
+    }
+    return columns;
+}
+
+ImportRow ImportPlan::readRow(
+    const CsvRecord& record, const FieldColumns& columns, const RowImage& fresh) const
 {
     ImportRow row;
     row.line = record.line;
-    row.book = newRecord(numScad);
+    row.book = fresh;
     row.empty = true;
     auto valueAt = [&](int column) {
         return std::size_t(column) < record.fields.size()
             ? ImportValues::cellText(record.fields[std::size_t(column)])
             : QString();
     };
-    for (const Field field : importableFields()) {
+    for (const auto& [field, read] : columns) {
         const FieldDef& def = fieldDef(field);
         QString value;
-        for (const int column : m_mapping.columnsOf(field)) {
+        for (const int column : read) {
             const QString text = cleanText(field, valueAt(column));
             if (text.trimmed().isEmpty())
                 continue;
@@ -253,6 +267,8 @@ ImportRow ImportPlan::readRow(const CsvRecord& record, const QString& numScad) c
 std::vector<ImportRow> ImportPlan::preview(int count) const
 {
     std::vector<ImportRow> rows;
+    const FieldColumns columns = fieldColumns();
+    const RowImage fresh = newRecord(QString());
     CsvReader reader(m_text, m_layout.separator);
     CsvRecord record;
     bool header = m_layout.hasHeader;
@@ -264,7 +280,7 @@ std::vector<ImportRow> ImportPlan::preview(int count) const
             continue;
         if (std::exchange(header, false))
             continue;
-        rows.push_back(readRow(record, QString()));
+        rows.push_back(readRow(record, columns, fresh));
         rows.back().unclosedQuote = quoteLeftOpen;
     }
     return rows;
@@ -273,6 +289,8 @@ std::vector<ImportRow> ImportPlan::preview(int count) const
 ImportResult ImportPlan::readAll(const QString& numScad, const ProgressReport& report) const
 {
     ImportResult result;
+    const FieldColumns columns = fieldColumns();
+    const RowImage fresh = newRecord(numScad);
     CsvReader reader(m_text, m_layout.separator);
     CsvRecord record;
     bool header = m_layout.hasHeader;
@@ -284,7 +302,7 @@ ImportResult ImportPlan::readAll(const QString& numScad, const ProgressReport& r
             continue;
         if (std::exchange(header, false))
             continue;
-        ImportRow row = readRow(record, numScad);
+        ImportRow row = readRow(record, columns, fresh);
         if (row.error) {
             result.unreadable.push_back({row.line, *row.error});
             continue;

@@ -109,7 +109,11 @@ public:
 private:
     void decode();
     void readColumns();
-    ImportRow readRow(const struct CsvRecord& record, const QString& numScad) const;
+    // The columns of each importable field, in the order they are read.
+    using FieldColumns = std::vector<std::pair<Field, std::vector<int>>>;
+    FieldColumns fieldColumns() const;
+    ImportRow readRow(
+        const struct CsvRecord& record, const FieldColumns& columns, const RowImage& fresh) const;
 
     QByteArray m_bytes;
     RegionalSettings m_settings;

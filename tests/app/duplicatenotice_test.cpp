@@ -114,6 +114,18 @@ private slots:
         QCOMPARE(notice(), QString());
     }
 
+    // The edits follow the table's current row while the dialog is hidden:
+    // that alone neither works out a notice nor makes the index, which would
+    // cost a moment after every load or import of a large catalogue.
+    void hiddenDialogLeavesTheIndexAlone()
+    {
+        table().first();
+        table().last();
+        QVERIFY(!dialog->duplicates().isPrepared());
+        show(TFMFSCAD::emInsert);
+        QVERIFY(dialog->duplicates().isPrepared());
+    }
+
     void noticeWhileTyping_data()
     {
         QTest::addColumn<QString>("code");
