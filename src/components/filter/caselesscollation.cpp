@@ -2,6 +2,7 @@
 
 #include "data/codepage.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -213,4 +214,23 @@ bool CaselessCollation::equalBytes(QByteArrayView a, QByteArrayView b) const
         return false;
     }
     return compareBytes(a, b) == 0;
+}
+
+void CaselessCollation::appendKey(QByteArrayView text, std::string& keys) const
+{
+    const DecodedText decoded(text);
+    const std::size_t start = keys.size();
+    // Most keys fit a first guess; a longer one is asked for again.
+    keys.resize(start + std::size_t(decoded.size()) * 4 + 16);
+    for (;;) {
+        const auto room = int32_t(keys.size() - start);
+        const int32_t length = ucol_getSortKey(m_collator->icu, decoded.data(), decoded.size(),
+            reinterpret_cast<uint8_t*>(keys.data() + start), room);
+        if (length <= room) {
+            // The length counts the final zero byte, which is left out.
+            keys.resize(start + std::size_t(std::max(length - 1, 0)));
+            return;
+        }
+        keys.resize(start + std::size_t(length));
+    }
 }

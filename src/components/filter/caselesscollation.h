@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 // The regional collation with letter case ignored and accents significant
 // (the collator's secondary strength): "Ammaniti Viola" equals "AMMANITI
@@ -30,6 +31,10 @@ public:
     // Texts in the catalogue's code page.
     int compareBytes(QByteArrayView a, QByteArrayView b) const;
     bool equalBytes(QByteArrayView a, QByteArrayView b) const;
+    // Appends the key of a text in the code page: two texts have equal keys
+    // exactly when they compare equal, and keys compare byte by byte as their
+    // texts compare. A key holds no zero byte.
+    void appendKey(QByteArrayView text, std::string& keys) const;
 
     // The class of a byte of the code page; 0 when texts holding it need
     // the collator.

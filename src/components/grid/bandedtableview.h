@@ -104,6 +104,9 @@ public:
     int rowCount() const { return int(m_visible.size()); }
     Row row(int index) const;
     int dataRowCount() const { return int(m_data.size()); }
+    // The books shown, in the view's order, also those a collapsed group
+    // hides.
+    RowId dataRow(int index) const { return m_data[std::size_t(index)]; }
     int groupCount() const { return int(m_groups.size()); }
     const Group& group(int index) const { return m_groups[std::size_t(index)]; }
     // "Caption : value".
