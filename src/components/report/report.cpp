@@ -49,9 +49,17 @@ private:
 class Report::PrintJob
 {
 public:
+    using Render = std::function<void(QPainter& painter, int page)>;
+
     PrintJob(QPrinter& printer, const PageStore& pages)
+        : PrintJob(printer, [renderer = PageRenderer(pages)](QPainter& painter, int page) {
+            renderer.renderActualSize(painter, page);
+        })
+    { }
+
+    PrintJob(QPrinter& printer, Render render)
         : m_printer(printer)
-        , m_renderer(pages)
+        , m_render(std::move(render))
         , m_target(printer.outputFileName())
     {
         if (printer.printRange() == QPrinter::PageRange) {
@@ -88,7 +96,7 @@ public:
         } else {
             m_printer.newPage();
         }
-        m_renderer.renderActualSize(m_painter, page);
+        m_render(m_painter, page);
         return true;
     }
 
@@ -146,7 +154,7 @@ private:
     }
 
     QPrinter& m_printer;
-    PageRenderer m_renderer;
+    Render m_render;
     const QString m_target;
     std::unique_ptr<QTemporaryFile> m_temporary;
     QPainter m_painter;
@@ -343,4 +351,60 @@ void Report::printPages(const PageStore& pages, QWidget* parent)
         progress.setPercent((page + 1) * 100 / count);
     }
     job.finish(!cancelled);
+}
+
+void Report::printDrawnPage(const QString& jobName, const PageDrawing& draw, QWidget* parent)
+{
+    if (m_busy || !canPrint())
+        return;
+    QPrinter& p = printer();
+    p.setFullPage(true);
+    p.setDocName(jobName);
+    // The one page is printed whatever range the report's pages were given;
+    // the report keeps its job name and its range.
+    struct Restore
+    {
+        QPrinter& printer;
+        QString name;
+        QPrinter::PrintRange range;
+        ~Restore()
+        {
+            printer.setDocName(name);
+            printer.setPrintRange(range);
+        }
+    } restore {p, m_layout.title, p.printRange()};
+    p.setPrintRange(QPrinter::AllPages);
+    sendDrawnPage(p, draw, parent);
+}
+
+void Report::writeDrawnPageAsPdf(
+    const QString& path, const QString& title, const PageDrawing& draw, QWidget* parent)
+{
+    if (m_busy)
+        return;
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(printer().pageLayout().orientation());
+    pdf.setFullPage(true);
+    pdf.setDocName(title);
+    pdf.setCreator(QCoreApplication::applicationName());
+    sendDrawnPage(pdf, draw, parent);
+}
+
+void Report::sendDrawnPage(QPrinter& target, const PageDrawing& draw, QWidget* parent)
+{
+    BusyMark busy(*this);
+    PrintProgressDialog progress(parent);
+    progress.show();
+    PrintJob job(target, [&draw, &target](QPainter& painter, int) {
+        draw(painter, target.pageLayout().fullRectPixels(target.resolution()));
+    });
+    if (!job.send(0)) {
+        job.finish(false);
+        throw printingFailed(target);
+    }
+    progress.setPercent(100);
+    job.finish(true);
 }

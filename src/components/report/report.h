@@ -11,7 +11,9 @@
 
 class PageStore;
 class QPaintDevice;
+class QPainter;
 class QPrinter;
+class QRect;
 class QWidget;
 class RecordSource;
 class ReportGenerator;
@@ -72,12 +74,24 @@ public:
     // Sends pages already made, as they are, the same way.
     void printPages(const PageStore& pages, QWidget* parent);
 
+    // One page drawn by the caller on the whole paper (in device pixels),
+    // sent the same way as the job named jobName, on the held printer with
+    // its choices. Does nothing without a printer or while busy.
+    using PageDrawing = std::function<void(QPainter& painter, const QRect& paper)>;
+    void printDrawnPage(const QString& jobName, const PageDrawing& draw, QWidget* parent);
+    // The same page as a PDF file: A4 in the printer's orientation, written
+    // as a printed file is, complete or not at all.
+    void writeDrawnPageAsPdf(
+        const QString& path, const QString& title, const PageDrawing& draw, QWidget* parent);
+
 signals:
     void busyChanged(bool busy);
 
 private:
     class BusyMark;
     class PrintJob;
+
+    void sendDrawnPage(QPrinter& target, const PageDrawing& draw, QWidget* parent);
 
     const ReportTemplate& m_layout;
     RecordSource& m_source;
