@@ -4,9 +4,11 @@
 # Usage: scripts/install-deps.sh build|test|run|bench|clang|asan|fuzz|lint
 set -euo pipefail
 
+# Qt Charts' CMake files need Qt OpenGL's, which Debian's qt6-charts-dev
+# does not bring along.
 build_packages=(
     make cmake ninja-build g++ pkg-config
-    qt6-base-dev libgl-dev libicu-dev
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
 )

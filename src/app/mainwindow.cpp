@@ -4,6 +4,7 @@
 #include "app/entrydialog.h"
 #include "app/maingrid.h"
 #include "app/shellopen.h"
+#include "app/statisticswindow.h"
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/platform/busyprogress.h"
@@ -91,10 +92,15 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     setTabOrder(BBModifica, BBCancella);
     setTabOrder(BBCancella, BBStampa);
     setTabOrder(BBStampa, BBEsci);
+    setTabOrder(BBEsci, BBStatistiche);
     makeShortcuts();
 }
 
-TFFMAIN::~TFFMAIN() = default;
+// The statistics window follows the grid's view: it goes first.
+TFFMAIN::~TFFMAIN()
+{
+    delete m_statisticsWindow;
+}
 
 void TFFMAIN::makeShortcuts()
 {
@@ -184,6 +190,7 @@ QWidget* TFFMAIN::makeButtonColumn()
     BBCancella = makeCommandButton("BBCancella", u"Cancella"_s, 72, column);
     BBStampa = static_cast<SplitButton*>(makeCommandButton("BBStampa", u"Stampa"_s, 104, column));
     BBEsci = makeCommandButton("BBEsci", u"Esci"_s, 160, column);
+    BBStatistiche = makeCommandButton("BBStatistiche", u"Statistiche"_s, 200, column);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
@@ -197,6 +204,7 @@ QWidget* TFFMAIN::makeButtonColumn()
     connect(BBModifica, &QPushButton::clicked, this, &TFFMAIN::BBModificaClick);
     connect(BBCancella, &QPushButton::clicked, this, &TFFMAIN::BBCancellaClick);
     connect(BBEsci, &QPushButton::clicked, this, &TFFMAIN::BBEsciClick);
+    connect(BBStatistiche, &QPushButton::clicked, this, &TFFMAIN::BBStatisticheClick);
     connect(StampaTOTALE1, &QAction::triggered, this, &TFFMAIN::StampaTOTALE1Click);
     connect(StampaHTMLselezione1, &QAction::triggered, this, &TFFMAIN::StampaHTMLselezione1Click);
     return column;
@@ -342,6 +350,19 @@ void TFFMAIN::BBCancellaClick()
 void TFFMAIN::BBEsciClick()
 {
     close();
+}
+
+// The window is made at the first press and kept; a press while it is open
+// brings it to the front.
+void TFFMAIN::BBStatisticheClick()
+{
+    if (!m_statisticsWindow) {
+        if (m_dm.ScadData.recordCount() == 0)
+            return;
+        m_statisticsWindow = new StatisticsWindow(
+            *cxGrid1, m_reportForm ? &m_reportForm->report() : nullptr, this);
+    }
+    m_statisticsWindow->showOrRaise();
 }
 
 void TFFMAIN::StampaTOTALE1Click()

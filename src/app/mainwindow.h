@@ -9,6 +9,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class SplitButton;
+class StatisticsWindow;
 class TDM1;
 struct TableChange;
 enum class ChangeOrigin : unsigned char;
@@ -33,6 +34,7 @@ public:
     QPushButton* BBCancella;
     SplitButton* BBStampa;
     QPushButton* BBEsci;
+    QPushButton* BBStatistiche;
     QMenu* PopupMenu1;
     QAction* StampaTOTALE1;
     QAction* StampaHTMLselezione1;
@@ -48,6 +50,8 @@ public:
     // The forms created after this window, which its commands open.
     void setEntryForm(TFMFSCAD* form) { m_entryForm = form; }
     void setReportForm(TFFQRSTSCAD* form) { m_reportForm = form; }
+    // The statistics window, once "Statistiche" has opened it.
+    StatisticsWindow* statisticsWindow() const { return m_statisticsWindow; }
 
 public slots:
     void FormShow();
@@ -55,6 +59,7 @@ public slots:
     void BBModificaClick();
     void BBCancellaClick();
     void BBEsciClick();
+    void BBStatisticheClick();
     void StampaTOTALE1Click();
     void StampaHTMLselezione1Click();
     void SalvaOraClick();
@@ -83,4 +88,5 @@ private:
     TDM1& m_dm;
     TFMFSCAD* m_entryForm = nullptr;
     TFFQRSTSCAD* m_reportForm = nullptr;
+    StatisticsWindow* m_statisticsWindow = nullptr;
 };

@@ -95,11 +95,12 @@ private slots:
         QCOMPARE(window->PopupMenu1->objectName(), u"PopupMenu1"_s);
         // Showing the window puts the focus on "Inserisci".
         QTRY_COMPARE(QApplication::focusWidget(), window->BBInserisci);
-        // The tab order runs from the grid through the five buttons.
+        // The tab order runs from the grid through the five buttons, then
+        // "Statistiche".
         window->cxGrid1->setFocus();
-        for (QWidget* next :
-            std::initializer_list<QWidget*> {window->BBInserisci, window->BBModifica,
-                window->BBCancella, window->BBStampa, window->BBEsci, window->cxGrid1}) {
+        for (QWidget* next : std::initializer_list<QWidget*> {window->BBInserisci,
+                 window->BBModifica, window->BBCancella, window->BBStampa, window->BBEsci,
+                 window->BBStatistiche, window->cxGrid1}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY2(QApplication::focusWidget() == next, qPrintable(next->objectName()));
         }
@@ -115,6 +116,8 @@ private slots:
         QTest::newRow("Cancella") << u"BBCancella"_s << u"Cancella"_s << QRect(8, 72, 121, 33);
         QTest::newRow("Stampa") << u"BBStampa"_s << u"Stampa"_s << QRect(8, 104, 121, 33);
         QTest::newRow("Esci") << u"BBEsci"_s << u"Esci"_s << QRect(8, 160, 121, 33);
+        QTest::newRow("Statistiche")
+            << u"BBStatistiche"_s << u"Statistiche"_s << QRect(8, 200, 121, 33);
     }
 
     void commandButtonsAsDesigned()
@@ -124,7 +127,8 @@ private slots:
         QFETCH(QRect, geometry);
         const std::map<QString, QPushButton*> members {{u"BBInserisci"_s, window->BBInserisci},
             {u"BBModifica"_s, window->BBModifica}, {u"BBCancella"_s, window->BBCancella},
-            {u"BBStampa"_s, window->BBStampa}, {u"BBEsci"_s, window->BBEsci}};
+            {u"BBStampa"_s, window->BBStampa}, {u"BBEsci"_s, window->BBEsci},
+            {u"BBStatistiche"_s, window->BBStatistiche}};
         QPushButton* button = members.at(name);
         QCOMPARE(button->objectName(), name);
         QCOMPARE(button->text(), caption);
