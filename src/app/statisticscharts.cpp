@@ -56,7 +56,10 @@ ChartLook ChartLook::ofGrid(const BandedTableView& view)
     ChartLook look;
     look.titleFont = column.headerLook.font();
     look.titleColor = column.headerLook.text.resolve(palette);
-    look.labelFont = column.contentLook.font();
+    // The headers' face, not bold: the cells' fixed-width face would make
+    // long values too wide beside their bars.
+    look.labelFont = column.headerLook.font();
+    look.labelFont.setBold(false);
     look.labelColor = column.contentLook.text.resolve(palette);
     look.background = column.contentLook.background.resolve(palette);
     look.bars = look.titleColor;
@@ -106,8 +109,8 @@ void StatisticsChart::addSeries(QAbstractBarSeries* series, Qt::Orientation orie
     m_values->setTickAnchor(0);
     m_values->setLabelFormat(u"%.0f"_s);
     if (orientation == Qt::Horizontal) {
-        // The first category on top.
-        m_categories->setReverse(true);
+        // The chart writes the categories itself, whatever room each has.
+        m_categories->setLabelsVisible(false);
         addAxis(m_categories, Qt::AlignLeft);
         addAxis(m_values, Qt::AlignBottom);
     } else {
@@ -134,19 +137,31 @@ QBarSet* StatisticsChart::addSet(const QString& name, const QColor& color)
 
 int StatisticsChart::barCount() const
 {
-    return int(m_categories->count());
+    return m_categories ? int(m_categories->count()) : 0;
+}
+
+// Horizontal bars stand from the bottom up: the first bar is given last, to
+// stand on top.
+int StatisticsChart::slotOf(int bar) const
+{
+    return m_orientation == Qt::Horizontal ? barCount() - 1 - bar : bar;
 }
 
 void StatisticsChart::showBars(const QStringList& categories,
-    const std::vector<std::vector<double>>& values, const std::vector<QStringList>& labels)
+    std::vector<std::vector<double>> values, const std::vector<QStringList>& labels)
 {
-    const QStringList shown = distinctCategories(categories);
+    const bool upwards = m_orientation == Qt::Horizontal;
+    QStringList shown = distinctCategories(categories);
+    if (upwards)
+        std::reverse(shown.begin(), shown.end());
     if (m_categories->categories() != shown)
         m_categories->setCategories(shown);
     double largest = 0;
     for (std::size_t s = 0; s < m_sets.size(); ++s) {
         QBarSet& set = *m_sets[s];
-        const QList<qreal> bars(values[s].begin(), values[s].end());
+        QList<qreal> bars(values[s].begin(), values[s].end());
+        if (upwards)
+            std::reverse(bars.begin(), bars.end());
         for (const double value : bars)
             largest = std::max(largest, value);
         if (set.count() != bars.size()) {
@@ -162,7 +177,8 @@ void StatisticsChart::showBars(const QStringList& categories,
         while (items.size() < std::size_t(bars.size())) {
             auto* item = new QGraphicsSimpleTextItem(this);
             item->setFont(m_look.labelFont);
-            item->setBrush(m_look.labelColor);
+            // Beside bars of several sets, each label has its set's colour.
+            item->setBrush(m_sets.size() > 1 ? set.color() : m_look.labelColor);
             item->setZValue(10);
             items.push_back(item);
         }
@@ -175,9 +191,27 @@ void StatisticsChart::showBars(const QStringList& categories,
             items[i]->setVisible(values[s][i] != 0);
         }
     }
+    if (upwards) {
+        while (m_categoryLabels.size() < std::size_t(categories.size())) {
+            auto* item = new QGraphicsSimpleTextItem(this);
+            item->setFont(m_look.labelFont);
+            item->setBrush(m_look.labelColor);
+            m_categoryLabels.push_back(item);
+        }
+        while (m_categoryLabels.size() > std::size_t(categories.size())) {
+            delete m_categoryLabels.back();
+            m_categoryLabels.pop_back();
+        }
+    }
+    m_categoryTexts = categories;
+    m_shownValues = std::move(values);
     const double step = niceStep(largest);
+    // The axis's own range change moves the plot area; the labels are
+    // placed once it is done, not from within it.
+    m_placing = true;
     m_values->setTickInterval(step);
     m_values->setRange(0, std::max(largest, step));
+    m_placing = false;
     placeLabels();
 }
 
@@ -190,61 +224,156 @@ double StatisticsChart::setOffset(int set) const
 
 QPointF StatisticsChart::barEnd(int set, int bar) const
 {
-    return positionOf(m_sets[std::size_t(set)]->at(bar), bar, set);
+    return positionOf(m_shownValues[std::size_t(set)][std::size_t(bar)], bar, set);
 }
 
 QPointF StatisticsChart::positionOf(double value, int bar, int set) const
 {
-    const double at = bar + setOffset(set);
+    const double at = slotOf(bar) + setOffset(set);
     // QChart maps without changing anything, though not declared const.
     auto& chart = const_cast<StatisticsChart&>(*this);
     return chart.mapToPosition(
         m_orientation == Qt::Horizontal ? QPointF(value, at) : QPointF(at, value), m_series);
 }
 
-// The labels stand beside the bars' ends; the value axis leaves room for the
-// widest of them after the longest bar.
+// The labels stand beyond the bars' ends, those of horizontal bars of one
+// category side by side in a row after the longest; the value axis leaves
+// room for them.
 void StatisticsChart::placeLabels()
 {
-    const QRectF area = plotArea();
-    if (area.isEmpty() || m_sets.empty())
+    // Making room moves the plot area, which asks to place the labels
+    // again: once more, here, until the chart stands still (an axis whose
+    // labels grow with its range could go to and fro: a few rounds only).
+    if (m_placing) {
+        m_placeAgain = true;
         return;
-    double largest = 0, widest = 0, highest = 0;
-    for (std::size_t s = 0; s < m_sets.size(); ++s) {
-        for (qsizetype i = 0; i < m_sets[s]->count(); ++i)
-            largest = std::max(largest, m_sets[s]->at(i));
-        for (const QGraphicsSimpleTextItem* item : m_labels[s]) {
-            widest = std::max(widest, item->boundingRect().width());
-            highest = std::max(highest, item->boundingRect().height());
-        }
     }
+    m_placing = true;
+    for (int round = 0; round < 4; ++round) {
+        m_placeAgain = false;
+        placeLabelsOnce();
+        if (!m_placeAgain)
+            break;
+    }
+    m_placing = false;
+}
+
+void StatisticsChart::placeLabelsOnce()
+{
+    if (m_sets.empty())
+        return;
+    const QRectF area = plotArea();
+    const int count = barCount();
+    if (area.isEmpty() || count == 0)
+        return;
     const bool horizontal = m_orientation == Qt::Horizontal;
-    if (!horizontal)
+    if (horizontal) {
+        if (!placeCategories(area))
+            return;
+    } else {
         turnCategoriesToFit(area.width());
-    const double categoryRoom
-        = (horizontal ? area.width() : area.height()) - (horizontal ? widest : highest) - 8;
-    // Vertical bars too narrow for their labels turn them on their side.
-    const double barRoom = barCount() > 0 ? area.width() / barCount() : area.width();
-    const bool turned = !horizontal && widest + 2 > barRoom;
-    const double room = turned ? area.height() - widest - 8 : categoryRoom;
-    if (largest > 0 && room > 0) {
-        const double length = horizontal ? area.width() : area.height();
-        m_values->setMax(std::max(largest * length / room, m_values->tickInterval()));
     }
-    for (std::size_t s = 0; s < m_sets.size(); ++s) {
-        for (std::size_t i = 0; i < m_labels[s].size(); ++i) {
-            QGraphicsSimpleTextItem& item = *m_labels[s][i];
-            const QPointF end = barEnd(int(s), int(i));
+    // Few categories would make bars as thick as walls.
+    const double slot = (horizontal ? area.height() : area.width()) / count;
+    const double thickest = 24.0 * double(m_sets.size());
+    const double barWidth = std::min(0.7, thickest / slot);
+    if (std::abs(m_series->barWidth() - barWidth) > 1e-9)
+        m_series->setBarWidth(barWidth);
+    constexpr double gap = 6;
+    double largest = 0, widestRow = 0, widest = 0, highest = 0;
+    for (int bar = 0; bar < count; ++bar) {
+        double row = 0;
+        for (std::size_t s = 0; s < m_sets.size(); ++s) {
+            largest = std::max(largest, m_shownValues[s][std::size_t(bar)]);
+            const QRectF box = m_labels[s][std::size_t(bar)]->boundingRect();
+            row += box.width() + gap;
+            widest = std::max(widest, box.width());
+            highest = std::max(highest, box.height());
+        }
+        widestRow = std::max(widestRow, row);
+    }
+    // Vertical bars too narrow for their labels turn them on their side.
+    const bool turned = !horizontal && widest + 2 > area.width() / count;
+    const double length = horizontal ? area.width() : area.height();
+    const double room = length - (horizontal ? widestRow : turned ? widest : highest) - gap;
+    if (largest > 0 && room > 0) {
+        // In quarters of a step, so that small moves of the plot area leave
+        // the axis as it is.
+        const double quarter = m_values->tickInterval() / 4;
+        const double end = std::ceil(largest * length / room / quarter) * quarter;
+        const double max = std::max(end, m_values->tickInterval());
+        if (max != m_values->max())
+            m_values->setMax(max);
+        if (m_placeAgain)
+            return;
+    }
+
+    for (int bar = 0; bar < count; ++bar) {
+        if (horizontal) {
+            double x = 0;
+            for (std::size_t s = 0; s < m_sets.size(); ++s)
+                x = std::max(x, barEnd(int(s), bar).x());
+            x += gap;
+            const double centre = mapToPositionOfCategory(bar);
+            for (std::size_t s = 0; s < m_sets.size(); ++s) {
+                QGraphicsSimpleTextItem& item = *m_labels[s][std::size_t(bar)];
+                const QRectF box = item.boundingRect();
+                item.setRotation(0);
+                item.setPos(x, centre - box.height() / 2);
+                if (item.isVisible())
+                    x += box.width() + gap;
+            }
+            continue;
+        }
+        for (std::size_t s = 0; s < m_sets.size(); ++s) {
+            QGraphicsSimpleTextItem& item = *m_labels[s][std::size_t(bar)];
+            const QPointF end = barEnd(int(s), bar);
             const QRectF box = item.boundingRect();
             item.setRotation(turned ? -90 : 0);
-            if (horizontal)
-                item.setPos(end.x() + 4, end.y() - box.height() / 2);
-            else if (turned)
+            if (turned)
                 item.setPos(end.x() - box.height() / 2, end.y() - 4);
             else
                 item.setPos(end.x() - box.width() / 2, end.y() - box.height() - 2);
         }
     }
+}
+
+// Writes the categories left of horizontal bars, each beside its bar, a
+// text wider than half the chart cut short (the whole of it as the item's
+// tip). The margin on the left makes room for the widest; false when it
+// had to change, which moves the plot area.
+bool StatisticsChart::placeCategories(const QRectF& area)
+{
+    const QFontMetricsF metrics(m_look.labelFont);
+    const double most = size().width() * 0.5;
+    double widest = 0;
+    for (std::size_t bar = 0; bar < m_categoryLabels.size(); ++bar) {
+        QGraphicsSimpleTextItem& item = *m_categoryLabels[bar];
+        const QString& text = m_categoryTexts[qsizetype(bar)];
+        item.setText(metrics.elidedText(text, Qt::ElideRight, most));
+        item.setToolTip(item.text() == text ? QString() : text);
+        widest = std::max(widest, item.boundingRect().width());
+    }
+    const int left = int(std::ceil(widest)) + 10;
+    if (margins().left() != left) {
+        QMargins room = margins();
+        room.setLeft(left);
+        setMargins(room);
+        return false;
+    }
+    for (std::size_t bar = 0; bar < m_categoryLabels.size(); ++bar) {
+        QGraphicsSimpleTextItem& item = *m_categoryLabels[bar];
+        const QRectF box = item.boundingRect();
+        const double centre = mapToPositionOfCategory(int(bar));
+        item.setPos(area.left() - 6 - box.width(), centre - box.height() / 2);
+    }
+    return true;
+}
+
+double StatisticsChart::mapToPositionOfCategory(int bar) const
+{
+    auto& chart = const_cast<StatisticsChart&>(*this);
+    return chart.mapToPosition(QPointF(0, slotOf(bar)), m_series).y();
 }
 
 // Categories under vertical bars too narrow for them are written upwards.
@@ -255,7 +384,8 @@ void StatisticsChart::turnCategoriesToFit(double width)
     for (const QString& category : m_categories->categories())
         widest = std::max(widest, metrics.horizontalAdvance(category));
     const int count = std::max(1, barCount());
-    const int angle = widest + 6 > width / count ? -90 : 0;
+    // The axis wants some room around each text besides the text itself.
+    const int angle = widest * 1.3 + 16 > width / count ? -90 : 0;
     if (m_categories->labelsAngle() != angle)
         m_categories->setLabelsAngle(angle);
 }
@@ -270,8 +400,8 @@ int StatisticsChart::barAt(QPointF point) const
     if (m_orientation == Qt::Horizontal) {
         if (point.y() < area.top() || point.y() > area.bottom() || point.x() > area.right())
             return -1;
-        const int bar = int(std::lround(value.y()));
-        return bar >= 0 && bar < count ? bar : -1;
+        const int slot = int(std::lround(value.y()));
+        return slot >= 0 && slot < count ? slotOf(slot) : -1;
     }
     if (point.x() < area.left() || point.x() > area.right() || point.y() < area.top())
         return -1;
@@ -336,11 +466,8 @@ void ValueChart::show(const GroupRanking& ranking, const QString& columnCaption)
         addSet(u"Costo"_s, m_look.secondBars);
         legend()->setVisible(true);
         legend()->setAlignment(Qt::AlignBottom);
-        // Amounts in the pattern "######0.00": no grouping of thousands.
-        QLocale amounts = m_settings.collationLocale();
-        amounts.setNumberOptions(QLocale::OmitGroupSeparator);
-        setLocale(amounts);
-        m_values->setLabelFormat(u"%.2f"_s);
+        // The bars carry their amounts; the axis only its grid.
+        m_values->setLabelsVisible(false);
     }
     setTitle(u"Valore per %1"_s.arg(columnCaption.toLower()));
     m_groups.assign(ranking.largest.begin(),

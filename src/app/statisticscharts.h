@@ -44,6 +44,9 @@ public:
     // -1 for none. A point beside a bar, in its row, counts.
     int barAt(QPointF point) const;
     int barCount() const;
+    // What the bars show, the first bar first.
+    const QStringList& categories() const { return m_categoryTexts; }
+    const std::vector<double>& values(int set) const { return m_shownValues[std::size_t(set)]; }
     // Where the end of a bar of a set stands in the chart, and where it would
     // stand for a value.
     QPointF barEnd(int set, int bar) const;
@@ -51,7 +54,8 @@ public:
 
 protected:
     // Puts the bars of every set and the labels at their ends in place.
-    void showBars(const QStringList& categories, const std::vector<std::vector<double>>& values,
+    // The bars of each set, one a category, the first on top or on the left.
+    void showBars(const QStringList& categories, std::vector<std::vector<double>> values,
         const std::vector<QStringList>& labels);
     void addSeries(QAbstractBarSeries* series, Qt::Orientation orientation);
     QBarSet* addSet(const QString& name, const QColor& color);
@@ -63,13 +67,22 @@ protected:
     QValueAxis* m_values = nullptr;
 
 private:
+    int slotOf(int bar) const;
+    bool placeCategories(const QRectF& area);
+    double mapToPositionOfCategory(int bar) const;
     void placeLabels();
+    void placeLabelsOnce();
     void turnCategoriesToFit(double width);
     double setOffset(int set) const;
 
     Qt::Orientation m_orientation = Qt::Horizontal;
+    bool m_placing = false;
+    bool m_placeAgain = false;
     std::vector<QBarSet*> m_sets;
+    std::vector<std::vector<double>> m_shownValues; // of each set, the first bar first
     std::vector<std::vector<QGraphicsSimpleTextItem*>> m_labels;
+    QStringList m_categoryTexts;
+    std::vector<QGraphicsSimpleTextItem*> m_categoryLabels; // of horizontal bars
 };
 
 // "Libri per ...": the books of the largest groups of a column, most on top,

@@ -52,8 +52,14 @@ void renderChart(QPainter& painter, QChart* chart, const QRectF& box, double sca
     QGraphicsScene scene;
     scene.addItem(chart);
     chart->resize(box.size() / scale);
-    if (QGraphicsLayout* layout = chart->layout())
+    // Laying out may turn the labels of an axis, which asks for another
+    // layout: until the chart stands still.
+    for (int pass = 0; pass < 4; ++pass) {
+        QGraphicsLayout* layout = chart->layout();
+        if (!layout || layout->isActivated())
+            break;
         layout->activate();
+    }
     scene.render(&painter, box, chart->geometry(), Qt::KeepAspectRatio);
 }
 
@@ -381,9 +387,9 @@ void StatisticsWindow::paintPage(QPainter& painter, const QRect& paper) const
     const QRectF summary = painter.boundingRect(textBox, Qt::TextWordWrap, LSommario->text());
     painter.drawText(summary, Qt::TextWordWrap, LSommario->text());
 
-    // The charts below, as on screen: the books by value on one side, the
-    // years over the value on the other; one above the other on upright
-    // paper.
+    // The charts below, as on screen on paper lying on its side: the books
+    // by value on one side, the years over the value on the other; on
+    // upright paper one above the other, each as wide as the page.
     const QRectF charts(area.left(), summary.bottom() + 4 * perMm, area.width(),
         area.bottom() - summary.bottom() - 4 * perMm);
     const double gap = 4 * perMm;
@@ -395,12 +401,10 @@ void StatisticsWindow::paintPage(QPainter& painter, const QRect& paper) const
         years = QRectF(groups.right() + gap, charts.top(), half, halfHeight);
         value = QRectF(years.left(), years.bottom() + gap, half, halfHeight);
     } else {
-        const double upper = charts.height() * 0.5;
-        groups = QRectF(charts.left(), charts.top(), charts.width(), upper);
-        const double half = (charts.width() - gap) / 2;
-        const double lower = charts.height() - upper - gap;
-        years = QRectF(charts.left(), groups.bottom() + gap, half, lower);
-        value = QRectF(years.right() + gap, years.top(), half, lower);
+        const double free = charts.height() - 2 * gap;
+        groups = QRectF(charts.left(), charts.top(), charts.width(), free * 0.42);
+        years = QRectF(charts.left(), groups.bottom() + gap, charts.width(), free * 0.26);
+        value = QRectF(charts.left(), years.bottom() + gap, charts.width(), free * 0.32);
     }
     const ChartLook look = withPixelFonts(ChartLook::ofGrid(m_grid.view()));
     const RegionalSettings& settings = m_grid.view().table().regionalSettings();

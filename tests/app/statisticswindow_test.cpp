@@ -10,7 +10,6 @@
 
 #include <QAbstractBarSeries>
 #include <QApplication>
-#include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QClipboard>
 #include <QComboBox>
@@ -86,23 +85,12 @@ private:
         return statistics;
     }
 
-    static QStringList categories(const StatisticsChart& chart)
-    {
-        const auto axes = chart.axes(Qt::Horizontal | Qt::Vertical);
-        for (QAbstractAxis* axis : axes) {
-            if (auto* categoryAxis = qobject_cast<QBarCategoryAxis*>(axis))
-                return categoryAxis->categories();
-        }
-        return {};
-    }
+    static QStringList categories(const StatisticsChart& chart) { return chart.categories(); }
 
     static QList<qreal> barValues(const StatisticsChart& chart, int set = 0)
     {
-        auto* series = qobject_cast<QAbstractBarSeries*>(chart.series().front());
-        QList<qreal> values;
-        for (int i = 0; i < series->barSets()[set]->count(); ++i)
-            values << series->barSets()[set]->at(i);
-        return values;
+        const std::vector<double>& values = chart.values(set);
+        return QList<qreal>(values.begin(), values.end());
     }
 
     // A point of a chart in its view's coordinates.
