@@ -29,6 +29,18 @@ TARGETS = [
     ("BM_StampaTotale", 1000000, 150, '"Stampa TOTALE": page 1 shown'),
     ("BM_StampaHtmlGroupedCollapsed", 100000, 1500, '"Stampa HTML (selezione)", grouped, collapsed'),
     ("BM_StampaHtmlGroupedCollapsed", 1000000, 15000, '"Stampa HTML (selezione)", grouped, collapsed'),
+    ("BM_StatisticheOpened", 1000000, 500, '"Statistiche": window made, opened and painted'),
+    ("BM_StatisticheOpenedAgain", 1000000, 500, '"Statistiche": window opened again and painted'),
+    ("BM_StatisticheAutoreChosenFirstTime", 1000000, 300, '"Libri per...": "Autore" chosen, first time'),
+    ("BM_StatisticheAutoreChosen", 1000000, 300, '"Libri per...": "Autore" chosen again'),
+    ("BM_StatisticheBarClicked", 1000000, 300, "a bar clicked: the grid filtered to its author"),
+]
+
+# The time a change takes with STATISTICHE open beyond the same change with
+# it closed: every chart following the book stored or deleted.
+SHARES = [
+    ("BM_StatisticheDeleteKey", 1000000, 20, "Delete key: the statistics' share"),
+    ("BM_StatisticheInsertKey", 1000000, 20, "a book stored: the statistics' share"),
 ]
 
 
@@ -67,6 +79,10 @@ def main():
         b = found.get((name, size))
         if b:
             row(what, size, b["real_time"], target, "ms")
+    for name, size, target, what in SHARES:
+        b = found.get((name, size))
+        if b and "share_ms" in b:
+            row(what, size, b["share_ms"], target, "ms")
     for size in (100000, 1000000):
         b = found.get(("BM_StampaTotale", size))
         if b and b.get("pages_per_s"):

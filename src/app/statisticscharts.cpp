@@ -21,6 +21,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// Between a bar's end and its labels, and between labels in a row.
+constexpr double labelGap = 6;
+
 // A step of 1, 2 or 5 times a power of ten that cuts the range into at
 // most about six parts.
 double niceStep(double range)
@@ -37,7 +40,7 @@ double niceStep(double range)
 }
 
 // Categories must differ: a value shown like another ("(Vuoti)" typed as a
-// value, say) gets invisible marks of its own.
+// value, say) gets invisible marks.
 QStringList distinctCategories(QStringList categories)
 {
     for (qsizetype i = 0; i < categories.size(); ++i) {
@@ -150,12 +153,12 @@ int StatisticsChart::slotOf(int bar) const
 void StatisticsChart::showBars(const QStringList& categories,
     std::vector<std::vector<double>> values, const std::vector<QStringList>& labels)
 {
+    // Changes move the plot area; the labels are placed once all is done,
+    // not from within each change.
+    m_placing = true;
     const bool upwards = m_orientation == Qt::Horizontal;
-    QStringList shown = distinctCategories(categories);
-    if (upwards)
-        std::reverse(shown.begin(), shown.end());
-    if (m_categories->categories() != shown)
-        m_categories->setCategories(shown);
+    if (m_categories->categories() != axisCategories(categories))
+        m_categories->setCategories(axisCategories(categories));
     double largest = 0;
     for (std::size_t s = 0; s < m_sets.size(); ++s) {
         QBarSet& set = *m_sets[s];
@@ -187,7 +190,8 @@ void StatisticsChart::showBars(const QStringList& categories,
             items.pop_back();
         }
         for (std::size_t i = 0; i < items.size(); ++i) {
-            items[i]->setText(labels[s][qsizetype(i)]);
+            if (items[i]->text() != labels[s][qsizetype(i)])
+                items[i]->setText(labels[s][qsizetype(i)]);
             items[i]->setVisible(values[s][i] != 0);
         }
     }
@@ -206,13 +210,25 @@ void StatisticsChart::showBars(const QStringList& categories,
     m_categoryTexts = categories;
     m_shownValues = std::move(values);
     const double step = niceStep(largest);
-    // The axis's own range change moves the plot area; the labels are
-    // placed once it is done, not from within it.
-    m_placing = true;
-    m_values->setTickInterval(step);
-    m_values->setRange(0, std::max(largest, step));
+    bool turned = false;
+    setScale(reach(step, &turned), step);
     m_placing = false;
     placeLabels();
+}
+
+// What the category axis holds. Horizontal bars have their categories
+// written by the chart, and the axis only numbers: the axis measures every
+// text it holds at each change of the value axis's range, and numbers are
+// quick to measure. Vertical bars show the axis's own texts, which must
+// differ: a value shown like another gets invisible marks of its own.
+QStringList StatisticsChart::axisCategories(const QStringList& categories) const
+{
+    if (m_orientation == Qt::Vertical)
+        return distinctCategories(categories);
+    QStringList numbers;
+    for (qsizetype i = 0; i < categories.size(); ++i)
+        numbers << QString::number(i + 1);
+    return numbers;
 }
 
 double StatisticsChart::setOffset(int set) const
@@ -239,6 +255,50 @@ QPointF StatisticsChart::positionOf(double value, int bar, int set) const
 // The labels stand beyond the bars' ends, those of horizontal bars of one
 // category side by side in a row after the longest; the value axis leaves
 // room for them.
+// How far the value axis reaches, in quarters of a step, for the labels to
+// fit beyond the longest bar; and whether the labels of vertical bars are
+// turned on their side, as they are when the bars are too narrow for them.
+double StatisticsChart::reach(double step, bool* turned) const
+{
+    double largest = 0, widestRow = 0, widest = 0, highest = 0;
+    const int count = int(m_shownValues.empty() ? 0 : m_shownValues.front().size());
+    for (int bar = 0; bar < count; ++bar) {
+        double row = 0;
+        for (std::size_t s = 0; s < m_sets.size(); ++s) {
+            largest = std::max(largest, m_shownValues[s][std::size_t(bar)]);
+            const QRectF box = m_labels[s][std::size_t(bar)]->boundingRect();
+            row += box.width() + labelGap;
+            widest = std::max(widest, box.width());
+            highest = std::max(highest, box.height());
+        }
+        widestRow = std::max(widestRow, row);
+    }
+    const QRectF area = plotArea();
+    const bool horizontal = m_orientation == Qt::Horizontal;
+    *turned = !horizontal && count > 0 && widest + 2 > area.width() / count;
+    const double length = horizontal ? area.width() : area.height();
+    if (area.isEmpty() || largest <= 0)
+        return std::max(largest, step);
+    const double labels = horizontal ? widestRow : *turned ? widest : highest;
+    // The bars keep at least a quarter of the length, whatever the labels.
+    const double room = std::max(length - labels - labelGap, length / 4);
+    const double quarter = step / 4;
+    return std::max(std::ceil(largest * length / room / quarter) * quarter, step);
+}
+
+// A finer step follows a shorter range, never the other way round: the axis
+// would make a label for each step of the longer range on the way.
+void StatisticsChart::setScale(double max, double step)
+{
+    const bool finer = step < m_values->tickInterval();
+    if (!finer && step != m_values->tickInterval())
+        m_values->setTickInterval(step);
+    if (max != m_values->max() || m_values->min() != 0)
+        m_values->setRange(0, max);
+    if (finer)
+        m_values->setTickInterval(step);
+}
+
 void StatisticsChart::placeLabels()
 {
     // Making room moves the plot area, which asks to place the labels
@@ -279,41 +339,17 @@ void StatisticsChart::placeLabelsOnce()
     const double barWidth = std::min(0.7, thickest / slot);
     if (std::abs(m_series->barWidth() - barWidth) > 1e-9)
         m_series->setBarWidth(barWidth);
-    constexpr double gap = 6;
-    double largest = 0, widestRow = 0, widest = 0, highest = 0;
-    for (int bar = 0; bar < count; ++bar) {
-        double row = 0;
-        for (std::size_t s = 0; s < m_sets.size(); ++s) {
-            largest = std::max(largest, m_shownValues[s][std::size_t(bar)]);
-            const QRectF box = m_labels[s][std::size_t(bar)]->boundingRect();
-            row += box.width() + gap;
-            widest = std::max(widest, box.width());
-            highest = std::max(highest, box.height());
-        }
-        widestRow = std::max(widestRow, row);
-    }
-    // Vertical bars too narrow for their labels turn them on their side.
-    const bool turned = !horizontal && widest + 2 > area.width() / count;
-    const double length = horizontal ? area.width() : area.height();
-    const double room = length - (horizontal ? widestRow : turned ? widest : highest) - gap;
-    if (largest > 0 && room > 0) {
-        // In quarters of a step, so that small moves of the plot area leave
-        // the axis as it is.
-        const double quarter = m_values->tickInterval() / 4;
-        const double end = std::ceil(largest * length / room / quarter) * quarter;
-        const double max = std::max(end, m_values->tickInterval());
-        if (max != m_values->max())
-            m_values->setMax(max);
-        if (m_placeAgain)
-            return;
-    }
+    bool turned = false;
+    setScale(reach(m_values->tickInterval(), &turned), m_values->tickInterval());
+    if (m_placeAgain)
+        return;
 
     for (int bar = 0; bar < count; ++bar) {
         if (horizontal) {
             double x = 0;
             for (std::size_t s = 0; s < m_sets.size(); ++s)
                 x = std::max(x, barEnd(int(s), bar).x());
-            x += gap;
+            x += labelGap;
             const double centre = mapToPositionOfCategory(bar);
             for (std::size_t s = 0; s < m_sets.size(); ++s) {
                 QGraphicsSimpleTextItem& item = *m_labels[s][std::size_t(bar)];
@@ -321,7 +357,7 @@ void StatisticsChart::placeLabelsOnce()
                 item.setRotation(0);
                 item.setPos(x, centre - box.height() / 2);
                 if (item.isVisible())
-                    x += box.width() + gap;
+                    x += box.width() + labelGap;
             }
             continue;
         }

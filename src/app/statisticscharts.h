@@ -68,8 +68,11 @@ protected:
 
 private:
     int slotOf(int bar) const;
+    QStringList axisCategories(const QStringList& categories) const;
     bool placeCategories(const QRectF& area);
     double mapToPositionOfCategory(int bar) const;
+    double reach(double step, bool* turned) const;
+    void setScale(double max, double step);
     void placeLabels();
     void placeLabelsOnce();
     void turnCategoriesToFit(double width);

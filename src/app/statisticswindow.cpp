@@ -133,6 +133,11 @@ StatisticsWindow::StatisticsWindow(BandedGrid& grid, Report* report, QWidget* pa
     LSommario->setTextInteractionFlags(Qt::TextSelectableByMouse);
     LSommario->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     LSommario->setMargin(4);
+    // Room for three lines whatever the figures say: a line more or less
+    // would lay the charts out anew at every change.
+    LSommario->setFixedHeight(
+        3 * LSommario->fontMetrics().lineSpacing() + 2 * 4 + 2 * LSommario->frameWidth());
+    LSommario->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* libriPer = new QLabel(u"Libri per..."_s, this);
     CBLibriPer = new QComboBox(this);

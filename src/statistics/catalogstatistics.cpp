@@ -15,14 +15,19 @@ struct CatalogueStatistics::BookValues
     qint64 pages = 0;
     bool withoutCode = false;
     bool withoutAuthor = false;
-    QByteArrayView groupText;
 };
 
 CatalogueStatistics::CatalogueStatistics(BandedTableView& view, QObject* parent)
     : QObject(parent)
     , m_view(view)
     , m_table(view.table())
-{ }
+{
+    // What each row's text is, counted or not, stays known until the row
+    // changes: counting the books again then reads no text.
+    connect(&m_table, &CatalogueTable::rowInserted, this, &CatalogueStatistics::forgetRow);
+    connect(&m_table, &CatalogueTable::rowChanged, this, &CatalogueStatistics::forgetRow);
+    connect(&m_table, &CatalogueTable::rowsReset, this, &CatalogueStatistics::forgetRows);
+}
 
 CatalogueStatistics::~CatalogueStatistics() = default;
 
@@ -51,17 +56,52 @@ void CatalogueStatistics::setFollowing(bool following)
     countAgain();
 }
 
-ValueCounts& CatalogueStatistics::groupCounts()
+CatalogueStatistics::Column& CatalogueStatistics::groupColumn()
 {
-    std::unique_ptr<ValueCounts>& counts = m_values[m_groupField];
-    if (!counts) {
+    Column& column = m_values[m_groupField];
+    if (!column.counts) {
         if (!m_collation) {
             m_collation
                 = std::make_shared<CaselessCollation>(m_table.regionalSettings().collationLocale());
         }
-        counts = std::make_unique<ValueCounts>(m_collation);
+        column.counts = std::make_unique<ValueCounts>(m_collation);
     }
-    return *counts;
+    return column;
+}
+
+uint32_t CatalogueStatistics::textIndexOf(Column& column, RowId row, bool afresh)
+{
+    std::vector<uint32_t>& known = column.rowText;
+    if (!afresh && row < known.size() && known[row] != 0)
+        return known[row] - 1;
+    const uint32_t index = column.counts->textIndex(m_table.textBytes(row, m_groupField));
+    if (row >= known.size())
+        known.resize(std::max<std::size_t>(row + 1, m_table.rowIdLimit()));
+    known[row] = index + 1;
+    return index;
+}
+
+// The texts of the books shown, learned before any is counted, so that the
+// new ones among them are grouped all at once.
+void CatalogueStatistics::learnShownTexts()
+{
+    Column& column = groupColumn();
+    column.rowText.resize(std::max<std::size_t>(column.rowText.size(), m_table.rowIdLimit()));
+    forEachShownBook([&](RowId row) { textIndexOf(column, row, false); });
+}
+
+void CatalogueStatistics::forgetRow(RowId row)
+{
+    for (auto& [field, column] : m_values) {
+        if (row < column.rowText.size())
+            column.rowText[row] = 0;
+    }
+}
+
+void CatalogueStatistics::forgetRows()
+{
+    for (auto& [field, column] : m_values)
+        column.rowText.clear();
 }
 
 void CatalogueStatistics::setGroupField(Field field)
@@ -72,10 +112,12 @@ void CatalogueStatistics::setGroupField(Field field)
     m_groupField = field;
     if (!m_following)
         return;
-    ValueCounts& counts = groupCounts();
+    Column& column = groupColumn();
+    ValueCounts& counts = *column.counts;
     counts.clearCounts();
+    learnShownTexts();
     forEachShownBook([&](RowId row) {
-        counts.add(m_table.textBytes(row, field), m_table.number(row, Field::Prezzo),
+        counts.add(textIndexOf(column, row, false), m_table.number(row, Field::Prezzo),
             m_table.number(row, Field::Costo));
     });
     emit changed();
@@ -91,11 +133,12 @@ CatalogueStatistics::BookValues CatalogueStatistics::valuesOf(RowId row) const
     book.pages = qint64(m_table.number(row, Field::NPagine).value_or(0));
     book.withoutCode = m_table.textBytes(row, Field::Barcode).isEmpty();
     book.withoutAuthor = m_table.textBytes(row, Field::Autore).isEmpty();
-    book.groupText = m_table.textBytes(row, m_groupField);
     return book;
 }
 
-void CatalogueStatistics::count(const BookValues& book, int sign)
+// A book joins with the values it has now, which may be new; it leaves with
+// the values it was counted with, which are still its own.
+void CatalogueStatistics::count(RowId row, const BookValues& book, int sign, bool valueChanged)
 {
     m_shown += sign;
     m_pages += sign * book.pages;
@@ -106,20 +149,22 @@ void CatalogueStatistics::count(const BookValues& book, int sign)
     if (book.costo)
         sign > 0 ? m_costo.add(*book.costo) : m_costo.remove(*book.costo);
     sign > 0 ? m_years.add(book.date) : m_years.remove(book.date);
-    ValueCounts& counts = groupCounts();
-    sign > 0 ? counts.add(book.groupText, book.prezzo, book.costo)
-             : counts.remove(book.groupText, book.prezzo, book.costo);
+    Column& column = groupColumn();
+    const uint32_t text = textIndexOf(column, row, valueChanged);
+    ValueCounts& counts = *column.counts;
+    sign > 0 ? counts.add(text, book.prezzo, book.costo)
+             : counts.remove(text, book.prezzo, book.costo);
 }
 
 void CatalogueStatistics::bookJoined(RowId row)
 {
-    count(valuesOf(row), 1);
+    count(row, valuesOf(row), 1, true);
     emit changed();
 }
 
 void CatalogueStatistics::bookLeaving(RowId row)
 {
-    count(valuesOf(row), -1);
+    count(row, valuesOf(row), -1, false);
     emit changed();
 }
 
@@ -152,8 +197,10 @@ void CatalogueStatistics::countAgain()
 {
     m_shown = m_pages = m_withoutCode = m_withoutAuthor = 0;
     m_years.clear();
-    ValueCounts& counts = groupCounts();
+    Column& column = groupColumn();
+    ValueCounts& counts = *column.counts;
     counts.clearCounts();
+    learnShownTexts();
     std::vector<double> prezzi, costi;
     prezzi.reserve(std::size_t(m_view.dataRowCount()));
     costi.reserve(std::size_t(m_view.dataRowCount()));
@@ -168,7 +215,7 @@ void CatalogueStatistics::countAgain()
         if (book.costo)
             costi.push_back(*book.costo);
         m_years.add(book.date);
-        counts.add(book.groupText, book.prezzo, book.costo);
+        counts.add(textIndexOf(column, row, false), book.prezzo, book.costo);
     });
     m_prezzo.assign(std::move(prezzi));
     m_costo.assign(std::move(costi));
@@ -202,9 +249,9 @@ GroupRanking CatalogueStatistics::ranking(std::size_t largest) const
 {
     GroupRanking ranking;
     const auto found = m_values.find(m_groupField);
-    if (found == m_values.end() || !found->second)
+    if (found == m_values.end())
         return ranking;
-    const ValueCounts& counts = *found->second;
+    const ValueCounts& counts = *found->second.counts;
     ranking.largest = counts.largest(largest);
     const qint64 ranked = std::accumulate(ranking.largest.begin(), ranking.largest.end(), qint64(0),
         [](qint64 sum, const ValueGroup& group) { return sum + group.books; });

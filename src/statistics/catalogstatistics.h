@@ -84,15 +84,28 @@ signals:
     void changed();
 
 private:
+    struct Column
+    {
+        std::unique_ptr<ValueCounts> counts;
+        // The index of each row's text plus one, by RowId; 0 when not known.
+        std::vector<uint32_t> rowText;
+    };
     struct BookValues;
     BookValues valuesOf(RowId row) const;
-    void count(const BookValues& book, int sign);
+    void count(RowId row, const BookValues& book, int sign, bool valueChanged);
+    // The index of a row's text in the counted column, remembered until the
+    // row changes; read afresh when its value may have changed.
+    uint32_t textIndexOf(Column& column, RowId row, bool afresh);
+    void learnShownTexts();
+    void forgetRow(RowId row);
+    void forgetRows();
     void bookJoined(RowId row);
     void bookLeaving(RowId row);
     void countAgain();
     template<typename Visit>
     void forEachShownBook(Visit visit) const;
-    ValueCounts& groupCounts();
+    Column& groupColumn();
+    ValueCounts& groupCounts() { return *groupColumn().counts; }
 
     BandedTableView& m_view;
     const CatalogueTable& m_table;
@@ -109,5 +122,5 @@ private:
     PublicationYears m_years;
     Field m_groupField = Field::Lingua;
     // What each column learned of its values, kept while another is counted.
-    std::map<Field, std::unique_ptr<ValueCounts>> m_values;
+    std::map<Field, Column> m_values;
 };

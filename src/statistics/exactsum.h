@@ -26,7 +26,10 @@ private:
     void change(double amount, int sign)
     {
         if (std::fabs(amount) < largeAmount) {
-            m_millionths += sign * __int128(std::llround(amount * scale));
+            // Half a millionth away from zero, then cut: the nearest
+            // millionth, the same each time an amount comes or goes.
+            const double scaled = amount * scale + (amount < 0 ? -0.5 : 0.5);
+            m_millionths += sign * __int128(qint64(scaled));
             return;
         }
         m_largeCount += sign;

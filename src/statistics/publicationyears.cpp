@@ -13,6 +13,25 @@ const int newBookDay = int(QDate(1900, 1, 1).toJulianDay());
 constexpr int yearsSpanned = 30;
 constexpr int mostDecades = 40;
 
+// The year of a day in the calendar QDate uses (Gregorian, proleptic, no
+// year 0), by arithmetic on whole days: QDate itself takes several times
+// longer, which counts over a million books.
+int yearOf(int julianDay)
+{
+    // Days from 1 March of the year 0 of astronomers, in eras of 400 years.
+    const qint64 days = qint64(julianDay) - 1721120;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra
+        = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 monthFromMarch = (5 * dayOfYear + 2) / 153;
+    qint64 year = yearOfEra + era * 400 + (monthFromMarch >= 10 ? 1 : 0);
+    if (year <= 0)
+        --year; // 1 BC follows AD 1
+    return int(year);
+}
+
 // The first year of the period of that length holding a year, for years
 // before the common era too.
 int periodStart(int year, int length)
@@ -52,7 +71,7 @@ void PublicationYears::change(std::optional<int> julianDay, int sign)
         return;
     }
     m_dated += sign;
-    const int year = QDate::fromJulianDay(*julianDay).year();
+    const int year = yearOf(*julianDay);
     qint64& count = countOf(year);
     count += sign;
     if (count == 0 && (year < firstIndexedYear || year > lastIndexedYear))
@@ -65,19 +84,22 @@ std::optional<std::pair<int, int>> PublicationYears::yearRange() const
     if (m_dated == 0)
         return std::nullopt;
     std::optional<int> first, last;
-    if (!m_otherYears.empty() && m_otherYears.begin()->first < firstIndexedYear)
-        first = m_otherYears.begin()->first;
-    if (!m_otherYears.empty() && m_otherYears.rbegin()->first > lastIndexedYear)
-        last = m_otherYears.rbegin()->first;
-    for (std::size_t i = 0; !first && i < m_byYear.size(); ++i) {
-        if (m_byYear[i] != 0)
-            first = int(i) + firstIndexedYear;
+    const auto consider = [&](int year) {
+        first = std::min(first.value_or(year), year);
+        last = std::max(last.value_or(year), year);
+    };
+    if (!m_otherYears.empty()) {
+        consider(m_otherYears.begin()->first);
+        consider(m_otherYears.rbegin()->first);
     }
-    for (std::size_t i = m_byYear.size(); !last && i > 0; --i) {
-        if (m_byYear[i - 1] != 0)
-            last = int(i - 1) + firstIndexedYear;
+    const auto used = [](qint64 books) { return books != 0; };
+    const auto earliest = std::find_if(m_byYear.begin(), m_byYear.end(), used);
+    if (earliest != m_byYear.end()) {
+        consider(int(earliest - m_byYear.begin()) + firstIndexedYear);
+        const auto latest = std::find_if(m_byYear.rbegin(), m_byYear.rend(), used);
+        consider(int(m_byYear.rend() - latest) - 1 + firstIndexedYear);
     }
-    if (!first || !last)
+    if (!first)
         return std::nullopt;
     return std::pair(*first, *last);
 }

@@ -3,9 +3,8 @@
 #include "components/filter/caselesscollation.h"
 #include "data/catalogtable.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -26,9 +25,30 @@ void rehash(std::vector<uint32_t>& table, uint32_t count, HashOf hashOf)
     }
 }
 
+// A quick hash of a short text, eight bytes at a time.
 std::size_t hashOf(QByteArrayView bytes)
 {
-    return qHash(bytes, 0);
+    const auto mix = [](uint64_t h, uint64_t word) {
+        h ^= word;
+        h *= 0xFF51AFD7ED558CCDULL;
+        return h ^ (h >> 32);
+    };
+    uint64_t h = 0x9E3779B97F4A7C15ULL ^ uint64_t(bytes.size());
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 8; left -= 8, p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = mix(h, word);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, std::size_t(left));
+    return std::size_t(mix(h, tail) * 0xC4CEB9FE1A85EC53ULL);
+}
+
+bool same(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), std::size_t(a.size())) == 0;
 }
 
 } // namespace
@@ -49,7 +69,7 @@ uint32_t ValueCounts::groupOfKey(const std::string& key)
     std::size_t slot = hashOf(wanted) & mask;
     for (; m_keySlots[slot] != 0; slot = (slot + 1) & mask) {
         const uint32_t g = m_keySlots[slot] - 1;
-        if (groupKey(g) == wanted)
+        if (same(groupKey(g), wanted))
             return g;
     }
     m_keySlots[slot] = groups + 1;
@@ -71,32 +91,47 @@ uint32_t ValueCounts::distinctOf(QByteArrayView text)
     std::size_t slot = hashOf(text) & mask;
     for (; m_textSlots[slot] != 0; slot = (slot + 1) & mask) {
         const uint32_t d = m_textSlots[slot] - 1;
-        if (distinctText(d) == text)
+        if (same(distinctText(d), text))
             return d;
     }
-    // A text not met before: the group of its key. The books without a
-    // value have the empty key; every other key starts with a byte of its
-    // own, so that no text shares their group.
-    std::string key;
-    if (!text.isEmpty()) {
-        key.push_back('\x01');
-        m_collation->appendKey(text, key);
-    }
-    const uint32_t group = groupOfKey(key);
     m_textSlots[slot] = texts + 1;
     m_texts.append(text.data(), std::size_t(text.size()));
     m_textBegin.push_back(uint32_t(m_texts.size()));
-    m_groupOfText.push_back(group);
+    m_groupOfText.push_back(none);
     m_textBooks.push_back(0);
-    m_nextSpelling.push_back(m_firstSpelling[group]);
-    m_firstSpelling[group] = texts;
+    m_nextSpelling.push_back(none);
+    m_ungrouped.push_back(texts);
     return texts;
 }
 
-void ValueCounts::change(
-    QByteArrayView text, std::optional<double> prezzo, std::optional<double> costo, int sign)
+// The group of each text is that of its key. The books without a value have
+// the empty key; every other key starts with a byte of its own, so that no
+// text shares their group.
+void ValueCounts::groupNewTexts()
 {
-    const uint32_t d = distinctOf(text);
+    const std::vector<std::string> keys = m_collation->keys(
+        m_ungrouped.size(), [this](std::size_t i) { return distinctText(m_ungrouped[i]); });
+    std::string key;
+    for (std::size_t i = 0; i < m_ungrouped.size(); ++i) {
+        const uint32_t d = m_ungrouped[i];
+        key.clear();
+        if (!distinctText(d).isEmpty()) {
+            key.push_back('\x01');
+            key += keys[i];
+        }
+        const uint32_t group = groupOfKey(key);
+        m_groupOfText[d] = group;
+        m_nextSpelling[d] = m_firstSpelling[group];
+        m_firstSpelling[group] = d;
+    }
+    m_ungrouped.clear();
+}
+
+void ValueCounts::change(
+    uint32_t d, std::optional<double> prezzo, std::optional<double> costo, int sign)
+{
+    if (m_groupOfText[d] == none)
+        groupNewTexts();
     const uint32_t g = m_groupOfText[d];
     m_textBooks[d] += sign;
     qint64& books = m_groupBooks[g];
@@ -115,11 +150,21 @@ void ValueCounts::change(
 void ValueCounts::add(
     QByteArrayView text, std::optional<double> prezzo, std::optional<double> costo)
 {
-    change(text, prezzo, costo, 1);
+    change(distinctOf(text), prezzo, costo, 1);
 }
 
 void ValueCounts::remove(
     QByteArrayView text, std::optional<double> prezzo, std::optional<double> costo)
+{
+    change(distinctOf(text), prezzo, costo, -1);
+}
+
+void ValueCounts::add(uint32_t text, std::optional<double> prezzo, std::optional<double> costo)
+{
+    change(text, prezzo, costo, 1);
+}
+
+void ValueCounts::remove(uint32_t text, std::optional<double> prezzo, std::optional<double> costo)
 {
     change(text, prezzo, costo, -1);
 }
@@ -183,8 +228,8 @@ std::size_t ValueCounts::memoryBytes() const
 {
     return m_texts.capacity() + m_keys.capacity()
         + (m_textBegin.capacity() + m_textSlots.capacity() + m_groupOfText.capacity()
-              + m_nextSpelling.capacity() + m_keyBegin.capacity() + m_keySlots.capacity()
-              + m_firstSpelling.capacity())
+              + m_nextSpelling.capacity() + m_ungrouped.capacity() + m_keyBegin.capacity()
+              + m_keySlots.capacity() + m_firstSpelling.capacity())
         * sizeof(uint32_t)
         + (m_textBooks.capacity() + m_groupBooks.capacity()) * sizeof(qint64)
         + (m_prezzo.capacity() + m_costo.capacity()) * sizeof(ExactSum);

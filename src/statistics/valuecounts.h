@@ -47,6 +47,15 @@ public:
     void add(QByteArrayView text, std::optional<double> prezzo, std::optional<double> costo);
     // A book that was added with these values.
     void remove(QByteArrayView text, std::optional<double> prezzo, std::optional<double> costo);
+
+    // The same by the index of the text among the texts met, which stays the
+    // text's for good; a text not met before is learned, and its group
+    // found when a book of it is first counted, together with the groups of
+    // all texts learned since: a long run of new texts is grouped at once,
+    // on all the cores.
+    uint32_t textIndex(QByteArrayView text) { return distinctOf(text); }
+    void add(uint32_t text, std::optional<double> prezzo, std::optional<double> costo);
+    void remove(uint32_t text, std::optional<double> prezzo, std::optional<double> costo);
     // No book counted; what was learned stays.
     void clearCounts();
 
@@ -63,10 +72,10 @@ public:
 private:
     static constexpr uint32_t none = UINT32_MAX;
 
-    void change(
-        QByteArrayView text, std::optional<double> prezzo, std::optional<double> costo, int sign);
+    void change(uint32_t text, std::optional<double> prezzo, std::optional<double> costo, int sign);
     uint32_t distinctOf(QByteArrayView text);
     uint32_t groupOfKey(const std::string& key);
+    void groupNewTexts();
     QByteArrayView distinctText(uint32_t d) const
     {
         return {m_texts.data() + m_textBegin[d], qsizetype(m_textBegin[d + 1] - m_textBegin[d])};
@@ -87,6 +96,7 @@ private:
     std::vector<uint32_t> m_groupOfText;
     std::vector<qint64> m_textBooks;
     std::vector<uint32_t> m_nextSpelling; // the next text of the same group
+    std::vector<uint32_t> m_ungrouped; // texts learned, their groups not yet found
 
     // Groups: their keys back to back (empty for the books without a value).
     std::string m_keys;

@@ -162,6 +162,24 @@ INSTANTIATE_TEST_SUITE_P(Statistics, YearBars,
         YearsCase {"NoDatedBook", {}, {}}),
     [](const ::testing::TestParamInfo<YearsCase>& test) { return std::string(test.param.name); });
 
+// Each day counts in the year QDate gives it, at the turn of years, of
+// centuries and of leap days, and before the common era.
+TEST(PublicationYears, TheYearOfADayIsQDatesYear)
+{
+    const QDate days[] = {QDate(1999, 12, 31), QDate(2000, 1, 1), QDate(2000, 2, 29),
+        QDate(2000, 3, 1), QDate(1900, 2, 28), QDate(1900, 3, 1), QDate(1, 1, 1), QDate(1, 12, 31),
+        QDate(1582, 10, 4), QDate(9999, 12, 31), QDate(400, 2, 29), QDate(-1, 12, 31),
+        QDate(-44, 3, 15), QDate(-401, 1, 1)};
+    for (const QDate& date : days) {
+        SCOPED_TRACE(date.year());
+        PublicationYears years;
+        years.add(int(date.toJulianDay()));
+        const std::vector<YearBucket> buckets = years.buckets();
+        ASSERT_EQ(buckets.size(), 1u);
+        EXPECT_EQ(buckets[0].label, QString::number(date.year()));
+    }
+}
+
 TEST(PublicationYears, TheNewBooksDateIsNoDate)
 {
     PublicationYears years;
