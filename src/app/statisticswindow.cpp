@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -22,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
 
@@ -73,7 +76,7 @@ StatisticsChartView::StatisticsChartView(StatisticsChart* chart, QWidget* parent
 {
     setRenderHint(QPainter::Antialiasing, false);
     setMouseTracking(true);
-    setMinimumSize(320, 220);
+    setMinimumSize(300, 180);
 }
 
 int StatisticsChartView::barUnder(QPoint point) const
@@ -187,6 +190,10 @@ StatisticsWindow::StatisticsWindow(BandedGrid& grid, Report* report, QWidget* pa
 
     connect(&m_statistics, &CatalogueStatistics::changed, this, &StatisticsWindow::scheduleRefresh);
     resize(1200, 820);
+    if (const QScreen* shown = parent ? parent->screen() : screen()) {
+        const QSize room = shown->availableGeometry().size() * 0.95;
+        resize(size().boundedTo(room));
+    }
 }
 
 StatisticsWindow::~StatisticsWindow() = default;
@@ -354,12 +361,40 @@ void StatisticsWindow::saveChart(Chart chart, const QString& path)
     writeFileAtomically(path, bytes);
 }
 
+namespace {
+
+// The name of a file to write, asked in Italian, with the file's name
+// suggested; empty when the user cancels. The filter chosen is told back.
+QString askFileToWrite(QWidget* parent, const QString& title, const QString& suggested,
+    const QStringList& filters, QString* chosenFilter = nullptr)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    dialog.setDirectory(QDir(folder).exists() ? folder : QDir::homePath());
+    dialog.selectFile(suggested);
+    dialog.setLabelText(QFileDialog::LookIn, u"Cartella:"_s);
+    dialog.setLabelText(QFileDialog::FileName, u"Nome del file:"_s);
+    dialog.setLabelText(QFileDialog::FileType, u"Tipo di file:"_s);
+    dialog.setLabelText(QFileDialog::Accept, u"Salva"_s);
+    dialog.setLabelText(QFileDialog::Reject, u"Annulla"_s);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    if (chosenFilter)
+        *chosenFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
 void StatisticsWindow::saveChartAs(Chart chart)
 {
     QString filter;
-    QString path = QFileDialog::getSaveFileName(this, u"Salva immagine"_s,
+    QString path = askFileToWrite(this, u"Salva immagine"_s,
         chartView(chart).chart()->title() + u".png"_s,
-        u"Immagine PNG (*.png);;Disegno SVG (*.svg)"_s, &filter);
+        {u"Immagine PNG (*.png)"_s, u"Disegno SVG (*.svg)"_s}, &filter);
     if (path.isEmpty())
         return;
     const bool svg = filter.contains(u"*.svg"_s);
@@ -444,7 +479,7 @@ void StatisticsWindow::savePdf(const QString& path)
 
 void StatisticsWindow::BBStampaClick()
 {
-    if (!m_report || !m_report->printerSetup(this, 1))
+    if (!m_report)
         return;
     m_report->printDrawnPage(
         windowTitle(), [this](QPainter& painter, const QRect& paper) { paintPage(painter, paper); },
@@ -453,8 +488,8 @@ void StatisticsWindow::BBStampaClick()
 
 void StatisticsWindow::BBSalvaPdfClick()
 {
-    QString path = QFileDialog::getSaveFileName(
-        this, u"Salva PDF"_s, u"Statistiche.pdf"_s, u"Documento PDF (*.pdf)"_s);
+    QString path = askFileToWrite(
+        this, u"Salva PDF"_s, u"Statistiche.pdf"_s, {u"Documento PDF (*.pdf)"_s});
     if (path.isEmpty())
         return;
     if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))

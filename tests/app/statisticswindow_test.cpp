@@ -13,9 +13,12 @@
 #include <QBarSet>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QProcess>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -349,6 +352,34 @@ private slots:
                  u"Libri per lingua"_s, u"Anno di pubblicazione"_s, u"Valore"_s, u"Italiano"_s,
                  u"Senza data"_s, u"42,50"_s})
             QVERIFY2(words.contains(expected), qPrintable(expected + u" not in:\n"_s + words));
+    }
+
+    // "Stampa..." asks for the printer in the report's print dialog, which
+    // suggests a file named after the window beside the report's own, and
+    // prints one page; the report keeps its own job name and file.
+    void printsThroughTheReportsPrinter()
+    {
+        StatisticsWindow* statistics = open();
+        QVERIFY(statistics);
+        QPrinter& printer = reportForm->report().printer();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString reportFile = dir->filePath(u"catalogo.pdf"_s);
+        printer.setOutputFileName(reportFile);
+        QString suggested, job;
+        TestEnvironment::onNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QAbstractPrintDialog*>(modal);
+            QVERIFY(dialog);
+            suggested = dialog->printer()->outputFileName();
+            job = dialog->printer()->docName();
+            dialog->accept();
+        });
+        statistics->BBStampa->click();
+        QCOMPARE(suggested, dir->filePath(u"STATISTICHE.pdf"_s));
+        QCOMPARE(job, u"STATISTICHE"_s);
+        QVERIFY(TestEnvironment::readFile(suggested).startsWith("%PDF"));
+        QVERIFY(!QFile::exists(reportFile));
+        QCOMPARE(printer.outputFileName(), reportFile);
+        QCOMPARE(printer.docName(), u"STAMPA LIBRI"_s);
     }
 
     void aClosedWindowFollowsNothingAndCountsAgainWhenOpened()

@@ -10,6 +10,7 @@
 #include "data/error.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPageSize>
@@ -353,28 +354,45 @@ void Report::printPages(const PageStore& pages, QWidget* parent)
     job.finish(!cancelled);
 }
 
-void Report::printDrawnPage(const QString& jobName, const PageDrawing& draw, QWidget* parent)
+// The print dialog suggests a file named after the job, beside the report's
+// own; whatever is chosen there, the report keeps its job name, its page
+// range and its file (or, when the printer now writes files and the report
+// had none, one named after the report beside the job's).
+bool Report::printDrawnPage(const QString& jobName, const PageDrawing& draw, QWidget* parent)
 {
-    if (m_busy || !canPrint())
-        return;
+    if (m_busy)
+        return false;
     QPrinter& p = printer();
-    p.setFullPage(true);
-    p.setDocName(jobName);
-    // The one page is printed whatever range the report's pages were given;
-    // the report keeps its job name and its range.
     struct Restore
     {
         QPrinter& printer;
         QString name;
+        QString file;
         QPrinter::PrintRange range;
         ~Restore()
         {
             printer.setDocName(name);
             printer.setPrintRange(range);
+            if (printer.outputFormat() != QPrinter::PdfFormat)
+                return;
+            if (file.isEmpty()) {
+                const QFileInfo job(printer.outputFileName());
+                file = job.dir().filePath(name + u".pdf"_s);
+            }
+            printer.setOutputFileName(file);
         }
-    } restore {p, m_layout.title, p.printRange()};
+    } restore {p, m_layout.title, p.outputFileName(), p.printRange()};
+    p.setDocName(jobName);
+    if (!p.outputFileName().isEmpty())
+        p.setOutputFileName(QFileInfo(p.outputFileName()).dir().filePath(jobName + u".pdf"_s));
     p.setPrintRange(QPrinter::AllPages);
+    if (!printerSetup(parent, 1) || !canPrint())
+        return false;
+    // The one page is printed whatever range was chosen.
+    p.setPrintRange(QPrinter::AllPages);
+    p.setFullPage(true);
     sendDrawnPage(p, draw, parent);
+    return true;
 }
 
 void Report::writeDrawnPageAsPdf(

@@ -75,10 +75,13 @@ public:
     void printPages(const PageStore& pages, QWidget* parent);
 
     // One page drawn by the caller on the whole paper (in device pixels),
-    // sent the same way as the job named jobName, on the held printer with
-    // its choices. Does nothing without a printer or while busy.
+    // sent as the job named jobName after the print dialog on the held
+    // printer, whose choices of printer, copies and orientation stay for
+    // later prints; the report's own job name, page range and file stay its
+    // own. False when the dialog was cancelled, there is no printer, or the
+    // report is busy.
     using PageDrawing = std::function<void(QPainter& painter, const QRect& paper)>;
-    void printDrawnPage(const QString& jobName, const PageDrawing& draw, QWidget* parent);
+    bool printDrawnPage(const QString& jobName, const PageDrawing& draw, QWidget* parent);
     // The same page as a PDF file: A4 in the printer's orientation, written
     // as a printed file is, complete or not at all.
     void writeDrawnPageAsPdf(
