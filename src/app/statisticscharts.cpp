@@ -24,32 +24,6 @@ namespace {
 // Between a bar's end and its labels, and between labels in a row.
 constexpr double labelGap = 6;
 
-// A step of 1, 2 or 5 times a power of ten that cuts the range into at
-// most about six parts.
-double niceStep(double range)
-{
-    if (range <= 0)
-        return 1;
-    const double rough = range / 6;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double factor : {1.0, 2.0, 5.0}) {
-        if (factor * power >= rough)
-            return factor * power;
-    }
-    return 10 * power;
-}
-
-// Categories must differ: a value shown like another ("(Vuoti)" typed as a
-// value, say) gets invisible marks.
-QStringList distinctCategories(QStringList categories)
-{
-    for (qsizetype i = 0; i < categories.size(); ++i) {
-        while (categories.indexOf(categories[i]) < i)
-            categories[i] += QChar(0x200B);
-    }
-    return categories;
-}
-
 } // namespace
 
 ChartLook ChartLook::ofGrid(const BandedTableView& view)
@@ -108,18 +82,15 @@ void StatisticsChart::addSeries(QAbstractBarSeries* series, Qt::Orientation orie
         axis->setLabelsBrush(m_look.labelColor);
         axis->setGridLineVisible(axis == m_values);
     }
+    // The chart writes the categories itself, whatever room each has: the
+    // axis would cut them to dots where it finds too little.
+    m_categories->setLabelsVisible(false);
     m_values->setTickType(QValueAxis::TicksDynamic);
     m_values->setTickAnchor(0);
     m_values->setLabelFormat(u"%.0f"_s);
-    if (orientation == Qt::Horizontal) {
-        // The chart writes the categories itself, whatever room each has.
-        m_categories->setLabelsVisible(false);
-        addAxis(m_categories, Qt::AlignLeft);
-        addAxis(m_values, Qt::AlignBottom);
-    } else {
-        addAxis(m_categories, Qt::AlignBottom);
-        addAxis(m_values, Qt::AlignLeft);
-    }
+    const bool horizontal = orientation == Qt::Horizontal;
+    addAxis(m_categories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    addAxis(m_values, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     series->attachAxis(m_categories);
     series->attachAxis(m_values);
     // Tick labels of the value axis as the regional settings write numbers.
@@ -150,23 +121,50 @@ int StatisticsChart::slotOf(int bar) const
     return m_orientation == Qt::Horizontal ? barCount() - 1 - bar : bar;
 }
 
+namespace {
+
+QGraphicsSimpleTextItem* newLabel(QGraphicsItem* chart, const ChartLook& look, const QColor& color)
+{
+    auto* item = new QGraphicsSimpleTextItem(chart);
+    item->setFont(look.labelFont);
+    item->setBrush(color);
+    item->setZValue(10);
+    return item;
+}
+
+void resizeLabels(std::vector<QGraphicsSimpleTextItem*>& items, std::size_t count,
+    QGraphicsItem* chart, const ChartLook& look, const QColor& color)
+{
+    while (items.size() < count)
+        items.push_back(newLabel(chart, look, color));
+    while (items.size() > count) {
+        delete items.back();
+        items.pop_back();
+    }
+}
+
+} // namespace
+
 void StatisticsChart::showBars(const QStringList& categories,
     std::vector<std::vector<double>> values, const std::vector<QStringList>& labels)
 {
     // Changes move the plot area; the labels are placed once all is done,
     // not from within each change.
     m_placing = true;
+    // The axis only numbers the categories: it measures every text it holds
+    // at each change of the value axis's range, and numbers are quick to
+    // measure.
+    QStringList numbers;
+    for (qsizetype i = 0; i < categories.size(); ++i)
+        numbers << QString::number(i + 1);
+    if (m_categories->categories() != numbers)
+        m_categories->setCategories(numbers);
     const bool upwards = m_orientation == Qt::Horizontal;
-    if (m_categories->categories() != axisCategories(categories))
-        m_categories->setCategories(axisCategories(categories));
-    double largest = 0;
     for (std::size_t s = 0; s < m_sets.size(); ++s) {
         QBarSet& set = *m_sets[s];
         QList<qreal> bars(values[s].begin(), values[s].end());
         if (upwards)
             std::reverse(bars.begin(), bars.end());
-        for (const double value : bars)
-            largest = std::max(largest, value);
         if (set.count() != bars.size()) {
             set.remove(0, set.count());
             set.append(bars);
@@ -176,59 +174,61 @@ void StatisticsChart::showBars(const QStringList& categories,
                     set.replace(i, bars[i]);
             }
         }
-        std::vector<QGraphicsSimpleTextItem*>& items = m_labels[s];
-        while (items.size() < std::size_t(bars.size())) {
-            auto* item = new QGraphicsSimpleTextItem(this);
-            item->setFont(m_look.labelFont);
-            // Beside bars of several sets, each label has its set's colour.
-            item->setBrush(m_sets.size() > 1 ? set.color() : m_look.labelColor);
-            item->setZValue(10);
-            items.push_back(item);
-        }
-        while (items.size() > std::size_t(bars.size())) {
-            delete items.back();
-            items.pop_back();
-        }
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            if (items[i]->text() != labels[s][qsizetype(i)])
-                items[i]->setText(labels[s][qsizetype(i)]);
-            items[i]->setVisible(values[s][i] != 0);
+        // Beside bars of several sets, each label has its set's colour.
+        resizeLabels(m_labels[s], values[s].size(), this, m_look,
+            m_sets.size() > 1 ? set.color() : m_look.labelColor);
+        for (std::size_t i = 0; i < values[s].size(); ++i) {
+            QGraphicsSimpleTextItem& item = *m_labels[s][i];
+            if (item.text() != labels[s][qsizetype(i)])
+                item.setText(labels[s][qsizetype(i)]);
+            item.setVisible(values[s][i] != 0);
         }
     }
-    if (upwards) {
-        while (m_categoryLabels.size() < std::size_t(categories.size())) {
-            auto* item = new QGraphicsSimpleTextItem(this);
-            item->setFont(m_look.labelFont);
-            item->setBrush(m_look.labelColor);
-            m_categoryLabels.push_back(item);
-        }
-        while (m_categoryLabels.size() > std::size_t(categories.size())) {
-            delete m_categoryLabels.back();
-            m_categoryLabels.pop_back();
-        }
-    }
+    resizeLabels(m_categoryLabels, std::size_t(categories.size()), this, m_look, m_look.labelColor);
     m_categoryTexts = categories;
     m_shownValues = std::move(values);
-    const double step = niceStep(largest);
+    const double step = stepFor(largestValue());
     bool turned = false;
     setScale(reach(step, &turned), step);
     m_placing = false;
     placeLabels();
 }
 
-// What the category axis holds. Horizontal bars have their categories
-// written by the chart, and the axis only numbers: the axis measures every
-// text it holds at each change of the value axis's range, and numbers are
-// quick to measure. Vertical bars show the axis's own texts, which must
-// differ: a value shown like another gets invisible marks of its own.
-QStringList StatisticsChart::axisCategories(const QStringList& categories) const
+double StatisticsChart::largestValue() const
 {
-    if (m_orientation == Qt::Vertical)
-        return distinctCategories(categories);
-    QStringList numbers;
-    for (qsizetype i = 0; i < categories.size(); ++i)
-        numbers << QString::number(i + 1);
-    return numbers;
+    double largest = 0;
+    for (const std::vector<double>& set : m_shownValues) {
+        for (const double value : set)
+            largest = std::max(largest, value);
+    }
+    return largest;
+}
+
+// A step of 1, 2 or 5 times a power of ten for the value axis, with room
+// for each tick's number along the axis.
+double StatisticsChart::stepFor(double largest) const
+{
+    const QRectF area = plotArea();
+    const QFontMetricsF metrics(m_look.labelFont);
+    double parts = 6;
+    if (!area.isEmpty()) {
+        const bool horizontal = m_orientation == Qt::Horizontal;
+        const double number = horizontal
+            ? metrics.horizontalAdvance(
+                m_settings.collationLocale().toString(qint64(std::ceil(largest * 1.5))))
+            : metrics.height();
+        const double length = horizontal ? area.width() : area.height();
+        parts = std::clamp(std::floor(length / (number + 24)), 1.0, 6.0);
+    }
+    if (largest <= 0)
+        return 1;
+    const double rough = largest / parts;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double factor : {1.0, 2.0, 5.0}) {
+        if (factor * power >= rough)
+            return std::max(1.0, factor * power);
+    }
+    return std::max(1.0, 10 * power);
 }
 
 double StatisticsChart::setOffset(int set) const
@@ -252,9 +252,16 @@ QPointF StatisticsChart::positionOf(double value, int bar, int set) const
         m_orientation == Qt::Horizontal ? QPointF(value, at) : QPointF(at, value), m_series);
 }
 
-// The labels stand beyond the bars' ends, those of horizontal bars of one
-// category side by side in a row after the longest; the value axis leaves
-// room for them.
+// Where the middle of a category stands across the bars.
+double StatisticsChart::categoryCentre(int bar) const
+{
+    auto& chart = const_cast<StatisticsChart&>(*this);
+    const QPointF centre
+        = m_orientation == Qt::Horizontal ? QPointF(0, slotOf(bar)) : QPointF(slotOf(bar), 0);
+    const QPointF at = chart.mapToPosition(centre, m_series);
+    return m_orientation == Qt::Horizontal ? at.y() : at.x();
+}
+
 // How far the value axis reaches, in quarters of a step, for the labels to
 // fit beyond the longest bar; and whether the labels of vertical bars are
 // turned on their side, as they are when the bars are too narrow for them.
@@ -326,35 +333,32 @@ void StatisticsChart::placeLabelsOnce()
     const int count = barCount();
     if (area.isEmpty() || count == 0)
         return;
+    if (!makeRoomForCategories(area))
+        return;
     const bool horizontal = m_orientation == Qt::Horizontal;
-    if (horizontal) {
-        if (!placeCategories(area))
-            return;
-    } else {
-        turnCategoriesToFit(area.width());
-    }
     // Few categories would make bars as thick as walls.
     const double slot = (horizontal ? area.height() : area.width()) / count;
     const double thickest = 24.0 * double(m_sets.size());
     const double barWidth = std::min(0.7, thickest / slot);
     if (std::abs(m_series->barWidth() - barWidth) > 1e-9)
         m_series->setBarWidth(barWidth);
+    const double step = stepFor(largestValue());
     bool turned = false;
-    setScale(reach(m_values->tickInterval(), &turned), m_values->tickInterval());
+    setScale(reach(step, &turned), step);
     if (m_placeAgain)
         return;
 
+    placeCategories(area);
     for (int bar = 0; bar < count; ++bar) {
         if (horizontal) {
             double x = 0;
             for (std::size_t s = 0; s < m_sets.size(); ++s)
                 x = std::max(x, barEnd(int(s), bar).x());
             x += labelGap;
-            const double centre = mapToPositionOfCategory(bar);
+            const double centre = categoryCentre(bar);
             for (std::size_t s = 0; s < m_sets.size(); ++s) {
                 QGraphicsSimpleTextItem& item = *m_labels[s][std::size_t(bar)];
                 const QRectF box = item.boundingRect();
-                item.setRotation(0);
                 item.setPos(x, centre - box.height() / 2);
                 if (item.isVisible())
                     x += box.width() + labelGap;
@@ -374,56 +378,70 @@ void StatisticsChart::placeLabelsOnce()
     }
 }
 
-// Writes the categories left of horizontal bars, each beside its bar, a
-// text wider than half the chart cut short (the whole of it as the item's
-// tip). The margin on the left makes room for the widest; false when it
-// had to change, which moves the plot area.
-bool StatisticsChart::placeCategories(const QRectF& area)
+// The categories' texts, each cut short with dots when wider than half the
+// chart (the whole of it as the item's tip); under vertical bars too
+// narrow for them, turned to read upwards.
+void StatisticsChart::fitCategories()
 {
     const QFontMetricsF metrics(m_look.labelFont);
     const double most = size().width() * 0.5;
-    double widest = 0;
     for (std::size_t bar = 0; bar < m_categoryLabels.size(); ++bar) {
         QGraphicsSimpleTextItem& item = *m_categoryLabels[bar];
         const QString& text = m_categoryTexts[qsizetype(bar)];
-        item.setText(metrics.elidedText(text, Qt::ElideRight, most));
-        item.setToolTip(item.text() == text ? QString() : text);
-        widest = std::max(widest, item.boundingRect().width());
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, most);
+        if (item.text() != shown)
+            item.setText(shown);
+        item.setToolTip(shown == text ? QString() : text);
     }
-    const int left = int(std::ceil(widest)) + 10;
-    if (margins().left() != left) {
-        QMargins room = margins();
-        room.setLeft(left);
-        setMargins(room);
+}
+
+bool StatisticsChart::categoriesTurned(const QRectF& area) const
+{
+    if (m_orientation == Qt::Horizontal || m_categoryLabels.empty())
         return false;
+    double widest = 0;
+    for (const QGraphicsSimpleTextItem* item : m_categoryLabels)
+        widest = std::max(widest, item->boundingRect().width());
+    return widest + 8 > area.width() / double(m_categoryLabels.size());
+}
+
+// The margin beside the category axis makes room for the categories: on
+// the left of horizontal bars, under vertical ones. False when it had to
+// change, which moves the plot area.
+bool StatisticsChart::makeRoomForCategories(const QRectF& area)
+{
+    fitCategories();
+    double widest = 0, highest = 0;
+    for (const QGraphicsSimpleTextItem* item : m_categoryLabels) {
+        widest = std::max(widest, item->boundingRect().width());
+        highest = std::max(highest, item->boundingRect().height());
     }
+    QMargins room = margins();
+    if (m_orientation == Qt::Horizontal)
+        room.setLeft(int(std::ceil(widest)) + 10);
+    else
+        room.setBottom(int(std::ceil(categoriesTurned(area) ? widest : highest)) + 8);
+    if (room == margins())
+        return true;
+    setMargins(room);
+    return false;
+}
+
+void StatisticsChart::placeCategories(const QRectF& area)
+{
+    const bool turned = categoriesTurned(area);
     for (std::size_t bar = 0; bar < m_categoryLabels.size(); ++bar) {
         QGraphicsSimpleTextItem& item = *m_categoryLabels[bar];
         const QRectF box = item.boundingRect();
-        const double centre = mapToPositionOfCategory(int(bar));
-        item.setPos(area.left() - 6 - box.width(), centre - box.height() / 2);
+        const double centre = categoryCentre(int(bar));
+        item.setRotation(turned ? -90 : 0);
+        if (m_orientation == Qt::Horizontal)
+            item.setPos(area.left() - 6 - box.width(), centre - box.height() / 2);
+        else if (turned)
+            item.setPos(centre - box.height() / 2, area.bottom() + 4 + box.width());
+        else
+            item.setPos(centre - box.width() / 2, area.bottom() + 4);
     }
-    return true;
-}
-
-double StatisticsChart::mapToPositionOfCategory(int bar) const
-{
-    auto& chart = const_cast<StatisticsChart&>(*this);
-    return chart.mapToPosition(QPointF(0, slotOf(bar)), m_series).y();
-}
-
-// Categories under vertical bars too narrow for them are written upwards.
-void StatisticsChart::turnCategoriesToFit(double width)
-{
-    const QFontMetricsF metrics(m_look.labelFont);
-    double widest = 0;
-    for (const QString& category : m_categories->categories())
-        widest = std::max(widest, metrics.horizontalAdvance(category));
-    const int count = std::max(1, barCount());
-    // The axis wants some room around each text besides the text itself.
-    const int angle = widest * 1.3 + 16 > width / count ? -90 : 0;
-    if (m_categories->labelsAngle() != angle)
-        m_categories->setLabelsAngle(angle);
 }
 
 int StatisticsChart::barAt(QPointF point) const

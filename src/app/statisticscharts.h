@@ -53,8 +53,8 @@ public:
     QPointF positionOf(double value, int bar, int set = 0) const;
 
 protected:
-    // Puts the bars of every set and the labels at their ends in place.
-    // The bars of each set, one a category, the first on top or on the left.
+    // The bars of each set, one a category, the first on top or on the
+    // left, with the categories and the labels at the bars' ends.
     void showBars(const QStringList& categories, std::vector<std::vector<double>> values,
         const std::vector<QStringList>& labels);
     void addSeries(QAbstractBarSeries* series, Qt::Orientation orientation);
@@ -68,14 +68,17 @@ protected:
 
 private:
     int slotOf(int bar) const;
-    QStringList axisCategories(const QStringList& categories) const;
-    bool placeCategories(const QRectF& area);
-    double mapToPositionOfCategory(int bar) const;
+    double largestValue() const;
+    double stepFor(double largest) const;
+    double categoryCentre(int bar) const;
     double reach(double step, bool* turned) const;
     void setScale(double max, double step);
     void placeLabels();
     void placeLabelsOnce();
-    void turnCategoriesToFit(double width);
+    void fitCategories();
+    bool categoriesTurned(const QRectF& area) const;
+    bool makeRoomForCategories(const QRectF& area);
+    void placeCategories(const QRectF& area);
     double setOffset(int set) const;
 
     Qt::Orientation m_orientation = Qt::Horizontal;
@@ -85,7 +88,7 @@ private:
     std::vector<std::vector<double>> m_shownValues; // of each set, the first bar first
     std::vector<std::vector<QGraphicsSimpleTextItem*>> m_labels;
     QStringList m_categoryTexts;
-    std::vector<QGraphicsSimpleTextItem*> m_categoryLabels; // of horizontal bars
+    std::vector<QGraphicsSimpleTextItem*> m_categoryLabels;
 };
 
 // "Libri per ...": the books of the largest groups of a column, most on top,

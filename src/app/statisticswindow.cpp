@@ -392,9 +392,9 @@ QString askFileToWrite(QWidget* parent, const QString& title, const QString& sug
 void StatisticsWindow::saveChartAs(Chart chart)
 {
     QString filter;
-    QString path = askFileToWrite(this, u"Salva immagine"_s,
-        chartView(chart).chart()->title() + u".png"_s,
-        {u"Immagine PNG (*.png)"_s, u"Disegno SVG (*.svg)"_s}, &filter);
+    QString path
+        = askFileToWrite(this, u"Salva immagine"_s, chartView(chart).chart()->title() + u".png"_s,
+            {u"Immagine PNG (*.png)"_s, u"Disegno SVG (*.svg)"_s}, &filter);
     if (path.isEmpty())
         return;
     const bool svg = filter.contains(u"*.svg"_s);
@@ -488,8 +488,8 @@ void StatisticsWindow::BBStampaClick()
 
 void StatisticsWindow::BBSalvaPdfClick()
 {
-    QString path = askFileToWrite(
-        this, u"Salva PDF"_s, u"Statistiche.pdf"_s, {u"Documento PDF (*.pdf)"_s});
+    QString path
+        = askFileToWrite(this, u"Salva PDF"_s, u"Statistiche.pdf"_s, {u"Documento PDF (*.pdf)"_s});
     if (path.isEmpty())
         return;
     if (!path.endsWith(u".pdf"_s, Qt::CaseInsensitive))

@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
-#include <QProcess>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
