@@ -60,7 +60,7 @@ grep -q '^Depends:.*libqt6widgets6' <<<"$control" || fail "no dependency on Qt's
 grep -q '^Maintainer: ' <<<"$control" || fail "no maintainer"
 [[ $(dpkg-deb -f "$deb" Package) == tomario ]] || fail "the package is not named tomario"
 
-lintian --fail-on error --no-tag-display-limit "$deb" || fail "lintian found errors"
+lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian found errors"
 
 if [[ $failed -ne 0 ]]; then
     echo "check-deb: $deb FAILED" >&2
