@@ -19,6 +19,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -116,6 +117,11 @@ void TFFMAIN::makeShortcuts()
     statusBar()->setObjectName(u"StatusLine"_s);
     statusBar()->setSizeGripEnabled(false);
     connect(&m_dm.journal(), &ChangeJournal::changeMade, this, &TFFMAIN::tellChange);
+    // The folder of the catalogue in use, for a person who keeps more than one.
+    auto* folder
+        = new QLabel(u"Catalogo: %1"_s.arg(QDir::toNativeSeparators(m_dm.ProgramDir)), statusBar());
+    folder->setObjectName(u"CatalogFolder"_s);
+    statusBar()->addPermanentWidget(folder);
 }
 
 QString TFFMAIN::webAddress()

@@ -242,6 +242,24 @@ void Report::preview()
     }
     if (m_busy)
         return;
+    runPreview([](ReportPreview& window) { window.generate(); });
+}
+
+void Report::previewFile(const QString& path)
+{
+    if (m_preview) {
+        bringToFront(*m_preview);
+        m_preview->loadFromFile(path);
+        return;
+    }
+    runPreview([&path](ReportPreview& window) {
+        if (!window.loadFromFile(path))
+            window.close();
+    });
+}
+
+void Report::runPreview(const std::function<void(ReportPreview&)>& fill)
+{
     ReportPreview window(*this);
     m_preview = &window;
     QEventLoop loop;
@@ -249,7 +267,7 @@ void Report::preview()
     // The program's last window closed: the preview goes with it.
     connect(qApp, &QGuiApplication::lastWindowClosed, &window, &QWidget::close);
     window.showMaximized();
-    window.generate();
+    fill(window);
     if (window.isVisible())
         loop.exec();
     m_preview = nullptr;

@@ -57,6 +57,10 @@ public:
     // comes to the front instead, whether its pages are complete or still
     // being made; otherwise refused while busy.
     void preview();
+    // Opens the preview window on the pages saved in a file, as preview()
+    // does on pages it makes; a file that cannot be read is told and the
+    // window closes again. While a preview is open, the file is shown there.
+    void previewFile(const QString& path);
     ReportPreview* previewWindow() const { return m_preview; }
 
     // True when print can send pages: a printer is installed, or the set-up
@@ -77,6 +81,9 @@ signals:
 
 private:
     class BusyMark;
+    // Shows a preview window, lets fill put pages into it, and returns when
+    // it closes.
+    void runPreview(const std::function<void(ReportPreview&)>& fill);
     class PrintJob;
 
     const ReportTemplate& m_layout;
