@@ -6,6 +6,7 @@
 #include "listings/report/catalogreport.h"
 #include "reporttestsupport.h"
 #include "testenvironment.h"
+#include "windowfit.h"
 
 #include <QAbstractPrintDialog>
 #include <QAction>
@@ -451,6 +452,32 @@ private slots:
         tool(*window, u"Zoom to width"_s)->trigger();
         QVERIFY(qAbs(view->paperRect().width() - (view->viewport()->width() - 24)) <= 1);
         QVERIFY(view->viewport()->width() <= room);
+    }
+
+    // Maximised on the smallest screens, the preview shows every tool of
+    // its toolbar and its status bar whole.
+    void fitsSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("room");
+        for (const WindowFit::Screen& screen : WindowFit::smallScreens)
+            QTest::newRow(screen.name) << screen.room;
+    }
+
+    void fitsSmallScreens()
+    {
+        QFETCH(QSize, room);
+        Catalogue catalogue(30);
+        const auto window = catalogue.completePreview();
+        window->resize(room);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(window->size(), room);
+        const QStringList cut = WindowFit::cutControls(*window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+        auto* tools = window->findChild<QToolBar*>();
+        for (QAction* action : tools->actions()) {
+            const QWidget* shown = tools->widgetForAction(action);
+            QVERIFY2(!shown || shown->isVisible(), qPrintable(action->toolTip()));
+        }
     }
 
     void printerSetupOffersOneCopyPortraitAndTheRangeOfThePages()
