@@ -4,10 +4,10 @@
 #include <QWidget>
 
 // A picture centred in its widget at its own size while the widget is wide
-// enough for it; in a narrower widget it is scaled down to the widget's width,
-// keeping its proportions, so that it shows whole instead of cut at both
-// sides. It asks for its own size but can be made as narrow as its layout
-// needs.
+// enough for it, drawn as a centred label draws it; in a narrower widget it is
+// scaled down to the widget's width, keeping its proportions, so that it shows
+// whole instead of cut at both sides. Only the width scales it. It asks for
+// its own size but can be made as narrow as its layout needs.
 class FittedPicture : public QWidget
 {
     Q_OBJECT
@@ -15,7 +15,6 @@ class FittedPicture : public QWidget
 public:
     explicit FittedPicture(const QPixmap& picture, QWidget* parent = nullptr);
 
-    const QPixmap& picture() const { return m_picture; }
     // Where the picture is drawn, in the widget's coordinates.
     QRectF pictureRect() const;
 
