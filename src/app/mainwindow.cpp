@@ -7,6 +7,7 @@
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/platform/busyprogress.h"
+#include "components/platform/fittedpicture.h"
 #include "components/platform/linklabel.h"
 #include "components/platform/platformfonts.h"
 #include "components/platform/splitbutton.h"
@@ -40,10 +41,28 @@ static void registerResources()
 
 namespace {
 
-// A panel with a lowered bevel of the given width, in the light 3D colour.
-QFrame* bevelPanel(const char* name, int bevel, QWidget* parent)
+// The column of command buttons. The buttons stand at fixed places; the
+// column is never made shorter than its lowest button and a margin as wide as
+// the one above the first, so that every button shows whole.
+class ButtonColumn : public QFrame
 {
-    auto* panel = new QFrame(parent);
+public:
+    using QFrame::QFrame;
+
+    QSize minimumSizeHint() const override
+    {
+        const QRect buttons = childrenRect();
+        if (buttons.isEmpty())
+            return QFrame::minimumSizeHint();
+        return {buttons.right() + 1 + buttons.left(), buttons.bottom() + 1 + buttons.top()};
+    }
+};
+
+// A panel with a lowered bevel of the given width, in the light 3D colour.
+template<class Panel = QFrame>
+Panel* bevelPanel(const char* name, int bevel, QWidget* parent)
+{
+    auto* panel = new Panel(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(bevel);
@@ -63,8 +82,7 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     setWindowTitle(Application::title());
     setFont(designFont("MS Sans Serif", 8));
     setBackgroundRole(QPalette::Button);
-    resize(966, 587);
-    centreOnScreen(*this, screen());
+    placeOnScreen(*this, {966, 587}, screen());
 
     cxGrid1DBTableView1 = new BandedTableView(dm.ScadData, this);
     configureMainGrid(*cxGrid1DBTableView1);
@@ -135,10 +153,11 @@ QWidget* TFFMAIN::makeHeader()
     header->setFixedHeight(89);
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(3, 3, 3, 3);
-    auto* banner = new QLabel(header);
+    // On a screen too narrow for the designed width the picture gives up
+    // width, scaled down; the captions keep theirs.
+    auto* banner = new FittedPicture(QPixmap(u":/tomario/banner.png"_s), header);
     banner->setObjectName(u"Image1"_s);
-    banner->setPixmap(QPixmap(u":/tomario/banner.png"_s));
-    banner->setAlignment(Qt::AlignCenter);
+    banner->setAccessibleName(u"TOMARIO"_s);
     layout->addWidget(banner, 1);
 
     auto* box = new QWidget(header);
@@ -182,7 +201,7 @@ QPushButton* TFFMAIN::makeCommandButton(
 
 QWidget* TFFMAIN::makeButtonColumn()
 {
-    QFrame* column = bevelPanel("Panel2", 2, this);
+    QFrame* column = bevelPanel<ButtonColumn>("Panel2", 2, this);
     column->setFrameStyle(QFrame::Box | QFrame::Sunken);
     column->setFixedWidth(142);
     BBInserisci = makeCommandButton("BBInserisci", u"Inserisci"_s, 8, column);

@@ -73,6 +73,7 @@ bool TomarioProgram::start()
     m_fmfscad = std::make_unique<TFMFSCAD>(m_dm1->ScadData);
     m_ffmain->setEntryForm(m_fmfscad.get());
     m_ffqrstscad = std::make_unique<TFFQRSTSCAD>(m_dm1->ScadData);
+    m_ffqrstscad->setCatalogueFolder(m_dm1->ProgramDir);
     m_ffmain->setReportForm(m_ffqrstscad.get());
     // Closing the main window ends the program, whatever else is open.
     QObject::connect(m_ffmain.get(), &TFFMAIN::closed, qApp, &QCoreApplication::quit);

@@ -3,6 +3,7 @@
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/gridfilter.h"
+#include "components/platform/fittedpicture.h"
 #include "components/platform/splitbutton.h"
 #include "components/report/report.h"
 #include "components/report/reportpreview.h"
@@ -10,11 +11,15 @@
 #include "listings/report/catalogreport.h"
 #include "messageboxes.h"
 #include "testenvironment.h"
+#include "windowfit.h"
 
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +50,25 @@ private:
         }
     }
     QString currentTitle() const { return dm->ScadData.displayText(Field::Titolo); }
+
+    // A part of the window by its name; the boxes without one by the name of
+    // what they hold.
+    QWidget* part(const char* name) const
+    {
+        auto* widget = window->findChild<QWidget*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no part %s", name);
+        return widget;
+    }
+    QWidget* captionBox() const { return part("Label1")->parentWidget(); }
+    QWidget* linkBox() const { return part("cxHyperLinkEdit1")->parentWidget(); }
+    FittedPicture* banner() const { return qobject_cast<FittedPicture*>(part("Image1")); }
+
+    void resizeWindow(QSize size)
+    {
+        window->resize(size);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
 
     // Answers the delete question with a key and reads the box.
     QString answerDeleteQuestion(int key)
@@ -130,6 +154,84 @@ private slots:
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->geometry(), geometry);
         QVERIFY(!button->isDefault());
+    }
+
+    // At its designed size every part stands where it was designed to.
+    void designedLayoutAtTheDesignedSize()
+    {
+        resizeWindow({966, 587});
+        QCOMPARE(window->size(), QSize(966, 587));
+        QCOMPARE(part("Panel1")->geometry(), QRect(0, 0, 966, 89));
+        QVERIFY(banner());
+        QCOMPARE(banner()->geometry(), QRect(6, 6, 780, 77));
+        // The picture at its own size, centred in the space left free (its
+        // last row a pixel under the bevel, as a centred label puts it).
+        QCOMPARE(banner()->pictureRect(), QRectF(19, -1, 742, 78));
+        QCOMPARE(captionBox()->geometry(), QRect(792, 6, 168, 77));
+        QCOMPARE(part("Label1")->height(), 39);
+
+        QCOMPARE(window->cxGrid1->geometry(), QRect(0, 89, 824, 431));
+        QCOMPARE(part("Panel2")->geometry(), QRect(824, 89, 142, 431));
+
+        QCOMPARE(part("Panel3")->geometry(), QRect(0, 520, 966, 49));
+        QCOMPARE(part("Label3")->geometry(), QRect(6, 6, 554, 37));
+        QCOMPARE(linkBox()->geometry(), QRect(560, 6, 226, 37));
+        QCOMPARE(part("Panel4")->geometry(), QRect(790, 6, 170, 37));
+        QCOMPARE(window->statusBar()->geometry(), QRect(0, 569, 966, 18));
+    }
+
+    // On a small screen, maximised or at the smallest size it takes, the
+    // header picture and the grid give up width; the button column and the
+    // footer keep their designed sizes and show whole.
+    void fitsSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("room");
+        for (const WindowFit::Screen& screen : WindowFit::smallScreens)
+            QTest::newRow(screen.name) << screen.room << screen.room;
+        QTest::newRow("the smallest it takes") << QSize(
+            1, 1) << WindowFit::smallScreens[1].room.boundedTo(WindowFit::smallScreens[0].room);
+    }
+
+    void fitsSmallScreens()
+    {
+        QFETCH(QSize, asked);
+        QFETCH(QSize, room);
+        resizeWindow(asked);
+        QVERIFY2(window->width() <= room.width() && window->height() <= room.height(),
+            qPrintable(u"%1 x %2"_s.arg(window->width()).arg(window->height())));
+        const QStringList cut = WindowFit::cutControls(*window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+
+        QCOMPARE(part("Panel2")->width(), 142);
+        QCOMPARE(part("Panel2")->geometry().right(), window->width() - 1);
+        QCOMPARE(part("Panel3")->height(), 49);
+        QCOMPARE(linkBox()->width(), 226);
+        QCOMPARE(part("Panel4")->width(), 170);
+        QCOMPARE(captionBox()->width(), 168);
+        // The picture shows whole, scaled down to the room it has.
+        const QRectF picture = banner()->pictureRect();
+        QVERIFY(QRectF(banner()->rect()).contains(picture));
+        QCOMPARE(picture.width(), double(banner()->width()));
+        QVERIFY(std::abs(picture.width() / picture.height() - 742.0 / 78) < 0.01);
+        // The grid scrolls sideways to what it cannot show.
+        QVERIFY(window->cxGrid1->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // Opened on a screen smaller than its designed size, the window lies
+    // on the screen also when it is not maximised, with room for a title bar
+    // above it (its position is that of its frame).
+    void opensOnASmallScreen()
+    {
+        const QRect screen = window->screen()->availableGeometry();
+        if (screen.width() >= 966 && screen.height() >= 587 + 30)
+            QSKIP("the screen holds the designed size");
+        TFFMAIN other(*dm);
+        QVERIFY2(screen.contains(QRect(other.pos(), other.size() + QSize(0, 20))),
+            qPrintable(u"%1 x %2 at %3, %4"_s.arg(other.width())
+                           .arg(other.height())
+                           .arg(other.x())
+                           .arg(other.y())));
     }
 
     void enterAndSpacePressTheFocusedButtonOnly_data()

@@ -281,6 +281,21 @@ bool Report::canPrint()
     return !p.printerName().isEmpty();
 }
 
+bool Report::chooseDestination(QWidget* parent, int pageCount)
+{
+    if (canPrint())
+        return true;
+    QPrinter& p = printer();
+    const QPrinter::OutputFormat format = p.outputFormat();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(m_proposedOutputFile);
+    if (printerSetup(parent, pageCount) && canPrint())
+        return true;
+    p.setOutputFileName(QString());
+    p.setOutputFormat(format);
+    return false;
+}
+
 bool Report::printerSetup(QWidget* parent, int pageCount)
 {
     QPrintDialog dialog(&printer(), parent);

@@ -66,6 +66,14 @@ public:
     // True when print can send pages: a printer is installed, or the set-up
     // chose a file.
     bool canPrint();
+    // The PDF file proposed where there is no printer to print on.
+    const QString& proposedOutputFile() const { return m_proposedOutputFile; }
+    void setProposedOutputFile(const QString& path) { m_proposedOutputFile = path; }
+    // Where print has nowhere to send pages, opens the print dialog with
+    // output to the proposed PDF file chosen, so that the user sees where the
+    // pages will go and may choose otherwise. True when print can send pages
+    // then; a cancelled dialog leaves nothing chosen.
+    bool chooseDestination(QWidget* parent, int pageCount);
     // The system's print dialog on the held printer: printer, copies,
     // orientation, page range within 1 and pageCount. True when confirmed.
     bool printerSetup(QWidget* parent, int pageCount);
@@ -89,6 +97,7 @@ private:
     const ReportTemplate& m_layout;
     RecordSource& m_source;
     std::unique_ptr<QPrinter> m_printer;
+    QString m_proposedOutputFile;
     bool m_busy = false;
     ReportGenerator* m_generator = nullptr;
     QPointer<ReportPreview> m_preview;
