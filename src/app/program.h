@@ -2,9 +2,11 @@
 
 #include "data/datamodule.h"
 #include "data/regionalsettings.h"
+#include "lookup/lookupsettings.h"
 
 #include <memory>
 
+class IsbnLookup;
 class ProgramLock;
 class ShutdownSignals;
 class TFFMAIN;
@@ -28,6 +30,9 @@ public:
         // question box, or report and no when a test gives report alone.
         TDM1::Reporter inform {};
         TDM1::Asker ask {};
+        // How the entry dialog looks books up on line: the user's
+        // configuration file unless a test says otherwise.
+        LookupSettings lookup = LookupSettings::fromUserSettings();
     };
 
     explicit TomarioProgram(Options options);
@@ -53,6 +58,7 @@ private:
     std::unique_ptr<ShutdownSignals> m_signals;
     std::unique_ptr<TDM1> m_dm1;
     std::unique_ptr<TFFMAIN> m_ffmain;
+    std::unique_ptr<IsbnLookup> m_lookup;
     std::unique_ptr<TFMFSCAD> m_fmfscad;
     std::unique_ptr<TFFQRSTSCAD> m_ffqrstscad;
 };

@@ -1,8 +1,8 @@
 #include "localhttpserver.h"
 #include "lookup/isbnlookup.h"
 #include "lookup/openlibraryreader.h"
+#include "onlinecatalogues.h"
 
-#include <QFile>
 #include <QSet>
 #include <QTest>
 
@@ -15,62 +15,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-using Reply = LocalHttpServer::Reply;
-using Delivery = Reply::Delivery;
+using namespace OnlineCatalogues;
 using Outcome = LookupResult::Outcome;
-
-QByteArray answer(const char* name)
-{
-    QFile file(QStringLiteral(TOMARIO_ANSWERS_DIR "/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "no answer " << name;
-    return file.readAll();
-}
-
-Reply json(const QByteArray& body, Delivery delivery = Delivery::Whole)
-{
-    Reply reply;
-    reply.body = body;
-    reply.delivery = delivery;
-    return reply;
-}
-
-Reply status(int code)
-{
-    Reply reply;
-    reply.status = code;
-    reply.body = "{\"error\": \"x\"}";
-    return reply;
-}
-
-// Valid JSON of two megabytes.
-QByteArray twoMegabytes()
-{
-    return "{\"padding\": \"" + QByteArray(2 * 1024 * 1024, 'x') + "\"}";
-}
-
-// The two catalogues on one local server, each path answered as a case says;
-// a path no case names gets 404.
-struct Catalogues
-{
-    std::optional<Reply> books; // /api/books
-    std::optional<Reply> isbn; // /isbn/<isbn>.json
-    std::optional<Reply> edition; // /books/OL7M.json
-    std::optional<Reply> author; // /authors/...
-    std::optional<Reply> volumes; // /books/v1/volumes
-
-    Reply answer(const LocalHttpServer::Request& request) const
-    {
-        const QByteArray path = request.path;
-        const std::optional<Reply>* reply = path.endsWith("/api/books") ? &books
-            : path.contains("/isbn/")                                   ? &isbn
-            : path.endsWith("/books/OL7M.json")                         ? &edition
-            : path.contains("/authors/")                                ? &author
-            : path.endsWith("/books/v1/volumes")                        ? &volumes
-                                                                        : nullptr;
-        return reply && *reply ? **reply : status(404);
-    }
-};
+using Catalogues = OnlineCatalogues::Replies;
 
 LookupSettings localSettings(const LocalHttpServer& server)
 {
@@ -139,13 +86,6 @@ TEST_P(SourcesInTurn, UntilOneHasTheBook)
 
 const QByteArray booksPath = "/api/books";
 const QByteArray volumesPath = "/books/v1/volumes";
-
-Reply redirectTo(const QByteArray& location)
-{
-    Reply reply = status(302);
-    reply.headers.append(std::pair {QByteArray("Location"), location});
-    return reply;
-}
 
 INSTANTIATE_TEST_SUITE_P(Answers, SourcesInTurn,
     testing::Values(

@@ -157,7 +157,7 @@ TEST(GoogleBooksReader, TwoAuthorsAndSubtitle)
     ASSERT_EQ(read.kind, Kind::Book);
     EXPECT_EQ(read.book,
         book("Google Books", u"Il linguaggio C",
-            u"Principi di programmazione e manuale di riferimento",
+            u"Principi di programmazione e manuale di riferimento del linguaggio ANSI C",
             {u"Brian W. Kernighan"_s, u"Dennis M. Ritchie"_s}, u"Pearson Italia",
             QDate(2004, 6, 15), 320, u"it", u"", u"Computers"));
 }
