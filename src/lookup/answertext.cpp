@@ -195,7 +195,7 @@ int pageCount(const QJsonValue& value)
     static const QRegularExpression counted(
         u"(?<![0-9])([0-9]{1,6})\\s*(?:p\\b|p\\.|pp\\b|pages|pagine)"_s,
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression alone(u"^\\s*([0-9]{1,6})\\s*$"_s);
+    static const QRegularExpression alone(u"^\\s*([0-9]{1,6})\\s*\\z"_s);
     const QString text = value.toString().left(200);
     QRegularExpressionMatch match = counted.match(text);
     if (!match.hasMatch())
@@ -253,7 +253,7 @@ bool plausibleYear(int year)
 QDate publicationDate(QStringView text)
 {
     text = text.first(std::min<qsizetype>(text.size(), 100)).trimmed();
-    static const QRegularExpression iso(u"^([0-9]{4})(?:-([0-9]{2})(?:-([0-9]{2}))?)?$"_s);
+    static const QRegularExpression iso(u"^([0-9]{4})(?:-([0-9]{2})(?:-([0-9]{2}))?)?\\z"_s);
     if (const QRegularExpressionMatch match = iso.match(text); match.hasMatch()) {
         const int year = match.captured(1).toInt();
         if (!plausibleYear(year))

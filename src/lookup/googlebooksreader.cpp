@@ -33,7 +33,7 @@ Carries carries(const QJsonObject& volumeInfo, QStringView isbn13)
 
 QString languageCode(const QJsonValue& language)
 {
-    static const QRegularExpression code(u"^[a-z]{2,3}$"_s);
+    static const QRegularExpression code(u"^[a-z]{2,3}\\z"_s);
     const QString text = language.toString().left(8).toLower();
     return code.match(text).hasMatch() ? text : QString();
 }

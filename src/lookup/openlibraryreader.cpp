@@ -14,7 +14,7 @@ namespace {
 // The code of a language record's key: "/languages/ita" gives "ita".
 QString languageCode(const QJsonValue& languages)
 {
-    static const QRegularExpression key(u"^/languages/([a-z]{2,3})$"_s);
+    static const QRegularExpression key(u"^/languages/([a-z]{2,3})\\z"_s);
     const QJsonValue first = languages.toArray().at(0);
     const QRegularExpressionMatch match
         = key.match(first.isObject() ? first[u"key"_s].toString() : first.toString());
@@ -27,12 +27,12 @@ SourceAnswer readBook(const QJsonObject& record)
 {
     SourceAnswer answer;
     FoundBook& book = answer.book;
-    book.source = OpenLibraryReader::sourceName();
     book.title = AnswerText::plainValue(record[u"title"_s]);
     if (book.title.isEmpty()) {
         answer.kind = SourceAnswer::Kind::NoBook;
         return answer;
     }
+    book.source = OpenLibraryReader::sourceName();
     answer.kind = SourceAnswer::Kind::Book;
     book.subtitle = AnswerText::plainValue(record[u"subtitle"_s]);
     book.publisher = JsonAnswer::firstText(record[u"publishers"_s], u"name"_s);
@@ -72,8 +72,9 @@ SourceAnswer readBooks(QByteArrayView body, QStringView isbn13)
     if (!record.isObject())
         return unreadable();
     SourceAnswer answer = readBook(record.toObject());
-    answer.book.authors
-        = JsonAnswer::texts(record[u"authors"_s], AnswerText::mostAuthors, u"name"_s);
+    if (answer.kind == SourceAnswer::Kind::Book)
+        answer.book.authors
+            = JsonAnswer::texts(record[u"authors"_s], AnswerText::mostAuthors, u"name"_s);
     return answer;
 }
 
@@ -104,7 +105,7 @@ SourceAnswer readEdition(QByteArrayView body)
 
 bool isAuthorKey(QStringView key)
 {
-    static const QRegularExpression pattern(u"^/authors/OL[0-9]{1,12}A$"_s);
+    static const QRegularExpression pattern(u"^/authors/OL[0-9]{1,12}A\\z"_s);
     return pattern.match(key).hasMatch();
 }
 

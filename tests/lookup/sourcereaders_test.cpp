@@ -68,14 +68,20 @@ class OpenLibraryBooksBody : public testing::TestWithParam<BodyCase>
 
 TEST_P(OpenLibraryBooksBody, ReadsAs)
 {
-    EXPECT_EQ(
-        OpenLibraryReader::readBooks(GetParam().body, u"9788845292613").kind, GetParam().kind);
+    const SourceAnswer read = OpenLibraryReader::readBooks(GetParam().body, u"9788845292613");
+    EXPECT_EQ(read.kind, GetParam().kind);
+    // No book, nothing of one.
+    if (read.kind != Kind::Book) {
+        EXPECT_EQ(read.book, FoundBook());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, OpenLibraryBooksBody,
     testing::Values(BodyCase {"emptyObject", "{}", Kind::NoBook},
         BodyCase {
             "bookWithoutTitle", R"({"ISBN:9788845292613": {"publishers": []}})", Kind::NoBook},
+        BodyCase {"authorsWithoutTitle",
+            R"({"ISBN:9788845292613": {"authors": [{"name": "Umberto Eco"}]}})", Kind::NoBook},
         BodyCase {"otherIsbnOnly", R"({"ISBN:9788804600008": {"title": "X"}})", Kind::Unreadable},
         BodyCase {"bookNotAnObject", R"({"ISBN:9788845292613": "Rosa"})", Kind::Unreadable},
         BodyCase {"array", "[]", Kind::Unreadable},
@@ -137,6 +143,8 @@ TEST(OpenLibraryReader, EditionKeysThatAreNoAuthorKeysAreNeverAsked)
     EXPECT_EQ(read.authorKeys, (QStringList {u"/authors/OL1A"_s, u"/authors/OL4A"_s}));
     EXPECT_EQ(read.book.authors, QStringList {u"Anonimo"_s});
     EXPECT_FALSE(OpenLibraryReader::isAuthorKey(u"/authors/OL12A/"));
+    // A line break after the key is no part of a key.
+    EXPECT_FALSE(OpenLibraryReader::isAuthorKey(u"/authors/OL12A\n"));
     EXPECT_FALSE(OpenLibraryReader::isAuthorKey(u"/books/OL12M"));
 }
 
@@ -148,6 +156,37 @@ TEST(OpenLibraryReader, AuthorRecord)
     EXPECT_EQ(OpenLibraryReader::readAuthorName("[1]"), std::nullopt);
     EXPECT_EQ(OpenLibraryReader::readEdition("{}").kind, Kind::NoBook);
     EXPECT_EQ(OpenLibraryReader::readEdition("{").kind, Kind::Unreadable);
+}
+
+// A language code is two or three letters and nothing after them, not even a
+// line break.
+TEST(SourceReaders, LanguageCodesAreLettersAlone)
+{
+    const struct
+    {
+        QByteArray google;
+        QByteArray openLibrary;
+        const char16_t* code;
+    } cases[] = {
+        {R"("it")", R"([{"key": "/languages/ita"}])", u"it"},
+        {R"("el\n")", R"([{"key": "/languages/ita\n"}])", u""},
+        {R"("i t")", R"([{"key": "/languages/it a"}])", u""},
+        {R"(3)", R"("/languages/ita")", u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.google.toStdString());
+        const SourceAnswer google = GoogleBooksReader::readVolumes(
+            QByteArray(
+                R"({"items": [{"volumeInfo": {"title": "T", "language": )" + c.google + "}}]}"),
+            u"9788871921426");
+        ASSERT_EQ(google.kind, Kind::Book);
+        EXPECT_EQ(google.book.language, QString::fromUtf16(c.code));
+        const SourceAnswer openLibrary = OpenLibraryReader::readEdition(
+            QByteArray(R"({"title": "T", "languages": )" + c.openLibrary + "}"));
+        ASSERT_EQ(openLibrary.kind, Kind::Book);
+        const QString expected = c.code[0] ? u"ita"_s : QString();
+        EXPECT_EQ(openLibrary.book.language, expected);
+    }
 }
 
 TEST(GoogleBooksReader, TwoAuthorsAndSubtitle)
