@@ -9,6 +9,9 @@ build_packages=(
     qt6-base-dev libgl-dev libicu-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
+    # The look-up of books asks the on-line catalogues over HTTPS, whose
+    # certificates are checked against the system's.
+    ca-certificates
 )
 test_packages=(poppler-utils chromium xvfb xdotool openbox)
 bench_packages=(python3 sqlite3 time)
