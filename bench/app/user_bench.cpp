@@ -263,7 +263,7 @@ BENCHMARK(BM_KeyWhileLookUpPending)->Apply(sizes);
 void BM_LookUpReplyFillsTheFields(benchmark::State& state)
 {
     using namespace OnlineCatalogues;
-    const Reply held = json(answer("open_library_books/full-book.json"), Delivery::Held);
+    Reply held = json(answer("open_library_books/full-book.json"), Delivery::Held);
     LocalHttpServer server([&](const auto&) { return held; });
     for (auto _ : state) {
         withLookUpDialog(state, server, [&](TFMFSCAD& dialog) {

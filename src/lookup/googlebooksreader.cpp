@@ -19,7 +19,7 @@ Carries carries(const QJsonObject& volumeInfo, QStringView isbn13)
 {
     const QJsonArray identifiers = volumeInfo[u"industryIdentifiers"_s].toArray();
     bool any = false;
-    for (const QJsonValue& identifier : identifiers) {
+    for (const auto& identifier : identifiers) {
         const QString type = identifier[u"type"_s].toString();
         if (type != u"ISBN_13"_s && type != u"ISBN_10"_s)
             continue;
