@@ -126,6 +126,7 @@ EntryLookup::EntryLookup(TFMFSCAD& dialog, CatalogueTable& table)
     , m_button(new QPushButton(u"Cerca"_s, dialog.Panel1))
     , m_line(new QLabel(dialog.Panel1))
     , m_shortcut(new QShortcut(QKeySequence(Qt::Key_F3), &dialog))
+    , m_code(dialog.EBarcode)
 {
     m_clock.start();
     // Reached by F3, not by Tab, so that the designed tab order stays.
@@ -147,7 +148,7 @@ EntryLookup::EntryLookup(TFMFSCAD& dialog, CatalogueTable& table)
     m_shortcut->setEnabled(false);
     connect(m_shortcut, &QShortcut::activated, this, &EntryLookup::lookUpCode);
 
-    dialog.EBarcode->installEventFilter(this);
+    m_code->installEventFilter(this);
     connect(dialog.EBarcode, &QLineEdit::textChanged, this, &EntryLookup::codeEdited);
 }
 
@@ -332,7 +333,9 @@ void EntryLookup::setLine(const QString& text)
 // characters typed tell a scan from a person's typing.
 bool EntryLookup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_dialog.EBarcode || event->type() != QEvent::KeyPress || !isAvailable())
+    // Events reach the edit also while the dialog is being destroyed: only
+    // keys look at the dialog.
+    if (event->type() != QEvent::KeyPress || watched != m_code || !isAvailable())
         return QObject::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     const qint64 now = m_clock.elapsed();

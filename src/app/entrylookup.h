@@ -84,6 +84,8 @@ private:
     QPushButton* m_button;
     QLabel* m_line;
     QShortcut* m_shortcut;
+    // "Codice", whose keys are watched.
+    QObject* m_code;
     QString m_lineText;
     QPointer<LookupJob> m_job;
     // Where the focus was left when the look-up started, and what that
