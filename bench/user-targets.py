@@ -12,6 +12,8 @@ TARGETS = [
     ("BM_InsertKeyConfirmsABook", 1000000, 30, '"Inserisci": Insert key to the next empty book'),
     ("BM_EsciReturnsToTheRememberedBook", 1000000, 30, '"Esci" and the return to the remembered book'),
     ("BM_ModificaMovesABookToTheOtherEnd", 1000000, 30, '"Modifica" moving a book to the other end'),
+    ("BM_KeyWhileLookUpPending", 1000000, 16, 'a key in the entry dialog, look-up pending'),
+    ("BM_LookUpReplyFillsTheFields", 1000000, 20, "a look-up's reply until the fields show it"),
     ("BM_TitoloClickedFirstTime", 1000000, 1500, '"Titolo" clicked, first sort by a text'),
     ("BM_TitoloClickedAgain", 1000000, 300, '"Titolo" clicked again'),
     ("BM_AutoreClickedFirstTime", 1000000, 1500, '"Autore" clicked, first sort by a text'),

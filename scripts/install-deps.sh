@@ -10,6 +10,9 @@ build_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     librsvg2-bin
+    # The look-up of books asks the on-line catalogues over HTTPS, whose
+    # certificates are checked against the system's.
+    ca-certificates
 )
 # The checks of the desktop entry, the AppStream metadata and the file types.
 test_packages=(poppler-utils chromium xvfb xdotool openbox

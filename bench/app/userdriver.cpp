@@ -89,6 +89,9 @@ Session::Session(int books)
     options.executablePath = QDir(m_dir.path()).filePath(u"Tomario"_s);
     options.settings = RegionalSettings::italian();
     options.report = [](const QString& message) { qWarning("%s", qPrintable(message)); };
+    // No benchmark asks the on-line catalogues; the look-up's own benchmarks
+    // give the dialog one that asks a local server.
+    options.lookup.enabled = false;
     m_program = std::make_unique<TomarioProgram>(std::move(options));
     if (!m_program->start())
         qFatal("the program did not start");

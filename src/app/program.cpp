@@ -11,6 +11,7 @@
 #include "data/error.h"
 #include "listings/html/cellstyle.h"
 #include "listings/report/catalogreport.h"
+#include "lookup/isbnlookup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,6 +72,8 @@ bool TomarioProgram::start()
     // The entry dialog and the report form stay hidden; the main window's
     // commands use them.
     m_fmfscad = std::make_unique<TFMFSCAD>(m_dm1->ScadData);
+    m_lookup = std::make_unique<IsbnLookup>(m_options.lookup);
+    m_fmfscad->setBookLookup(m_lookup.get());
     m_ffmain->setEntryForm(m_fmfscad.get());
     m_ffqrstscad = std::make_unique<TFFQRSTSCAD>(m_dm1->ScadData);
     m_ffqrstscad->setCatalogueFolder(m_dm1->ProgramDir);
@@ -125,6 +128,7 @@ void TomarioProgram::finish()
         return;
     m_ffqrstscad.reset();
     m_fmfscad.reset();
+    m_lookup.reset();
     m_ffmain.reset();
     // Signals stay caught while the catalogue is written, and answer the
     // boxes that the shutdown may show.

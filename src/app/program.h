@@ -2,9 +2,11 @@
 
 #include "data/datamodule.h"
 #include "data/regionalsettings.h"
+#include "lookup/lookupsettings.h"
 
 #include <memory>
 
+class IsbnLookup;
 class ProgramLock;
 class ShutdownSignals;
 class TFFMAIN;
@@ -30,6 +32,9 @@ public:
         TDM1::Asker ask {};
         // The folder of the catalogue; the executable's folder when empty.
         QString catalogueDir;
+        // How the entry dialog looks books up on line: the user's
+        // configuration file unless a test says otherwise.
+        LookupSettings lookup = LookupSettings::fromUserSettings();
     };
 
     explicit TomarioProgram(Options options);
@@ -65,6 +70,7 @@ private:
     std::unique_ptr<ShutdownSignals> m_signals;
     std::unique_ptr<TDM1> m_dm1;
     std::unique_ptr<TFFMAIN> m_ffmain;
+    std::unique_ptr<IsbnLookup> m_lookup;
     std::unique_ptr<TFMFSCAD> m_fmfscad;
     std::unique_ptr<TFFQRSTSCAD> m_ffqrstscad;
 };
