@@ -26,6 +26,7 @@ uint64_t combine(uint64_t parent, uint64_t identity, int level)
 BandedTableView::BandedTableView(CatalogueTable& table, QObject* parent)
     : QObject(parent)
     , m_table(table)
+    , m_search(table)
 {
     m_orders.resize(fieldCount);
     connect(&table, &CatalogueTable::rowInserted, this, &BandedTableView::onRowInserted);
@@ -176,6 +177,66 @@ bool BandedTableView::passes(RowId row) const
     return !m_matcher || !m_filterEnabled || m_matcher->matches(row);
 }
 
+// --- Searching
+
+void BandedTableView::setSearch(const QString& text)
+{
+    const bool textChanged = text != std::exchange(m_searchText, text);
+    SearchWords words(text);
+    if (words == m_searchWords) {
+        if (textChanged)
+            emit searchChanged();
+        return;
+    }
+    const bool wasSearching = hasSearch();
+    const bool narrowing = wasSearching && words.narrows(m_searchWords);
+    m_searchWords = std::move(words);
+    if (!hasSearch()) {
+        m_data = std::exchange(m_unsearched, {});
+    } else {
+        if (!wasSearching)
+            m_unsearched = m_data;
+        m_data = searchIn(narrowing ? m_data : m_unsearched);
+    }
+    afterRowsMoved();
+    emit shownBooksReset();
+    emit searchChanged();
+}
+
+void BandedTableView::prepareSearch(const std::function<void(int)>& progress)
+{
+    m_search.setFields(searchedFields());
+    m_search.prepare(progress);
+}
+
+bool BandedTableView::isFound(RowId row) const
+{
+    return !hasSearch() || m_search.matches(row, m_searchWords);
+}
+
+// The shown columns, grouped ones included: their values stand in the group
+// rows.
+std::vector<Field> BandedTableView::searchedFields() const
+{
+    std::vector<Field> fields;
+    for (const GridColumn& column : m_layout.columns()) {
+        if (column.visible)
+            fields.push_back(column.field);
+    }
+    return fields;
+}
+
+std::vector<RowId> BandedTableView::searchIn(const std::vector<RowId>& rows)
+{
+    m_search.setFields(searchedFields());
+    return m_search.select(rows, m_searchWords);
+}
+
+void BandedTableView::insertUnsearched(RowId row)
+{
+    m_unsearched.insert(m_unsearched.begin() + insertionIndexIn(m_unsearched, row), row);
+}
+
 // --- The order of the data rows
 
 std::vector<BandedTableView::Level> BandedTableView::levels() const
@@ -205,25 +266,23 @@ int BandedTableView::compareRows(
     return positionA < positionB ? -1 : positionA > positionB ? 1 : 0;
 }
 
-// The index of a shown data row, -1 when the row is not shown.
-int BandedTableView::locate(RowId row) const
+// The index of a row among rows in the view's order (the shown data rows),
+// -1 when the row is not among them.
+int BandedTableView::locateIn(const std::vector<RowId>& rows, RowId row) const
 {
-    if (!m_table.contains(row) || m_data.empty())
+    if (!m_table.contains(row) || rows.empty())
         return -1;
-    const std::vector<Level> sortLevels = levels();
-    const int position = m_table.positionOf(row);
-    const auto it = std::lower_bound(m_data.begin(), m_data.end(), row,
-        [&](RowId other, RowId) { return compareRows(sortLevels, row, position, other) > 0; });
-    return it != m_data.end() && *it == row ? int(it - m_data.begin()) : -1;
+    const int index = insertionIndexIn(rows, row);
+    return index < int(rows.size()) && rows[std::size_t(index)] == row ? index : -1;
 }
 
-int BandedTableView::insertionIndex(RowId row) const
+int BandedTableView::insertionIndexIn(const std::vector<RowId>& rows, RowId row) const
 {
     const std::vector<Level> sortLevels = levels();
     const int position = m_table.positionOf(row);
-    const auto it = std::lower_bound(m_data.begin(), m_data.end(), row,
+    const auto it = std::lower_bound(rows.begin(), rows.end(), row,
         [&](RowId other, RowId) { return compareRows(sortLevels, row, position, other) > 0; });
-    return int(it - m_data.begin());
+    return int(it - rows.begin());
 }
 
 void BandedTableView::rebuild()
@@ -236,6 +295,12 @@ void BandedTableView::rebuild()
     if (m_matcher && m_filterEnabled)
         m_data = m_matcher->select(m_data);
     sortData(levels());
+    if (hasSearch()) {
+        m_unsearched = std::move(m_data);
+        m_data = searchIn(m_unsearched);
+    } else {
+        m_unsearched = {};
+    }
     afterRowsMoved();
 }
 
@@ -697,6 +762,7 @@ void BandedTableView::updateOrders(RowId row)
         if (order)
             order->update(row);
     }
+    m_search.update(row);
 }
 
 void BandedTableView::onRowInserted(RowId row)
@@ -704,6 +770,11 @@ void BandedTableView::onRowInserted(RowId row)
     updateOrders(row);
     if (!passes(row))
         return;
+    if (hasSearch()) {
+        insertUnsearched(row);
+        if (!isFound(row))
+            return;
+    }
     insertData(row);
     afterOneRowMoved();
     emit shownBookAdded(row);
@@ -712,6 +783,7 @@ void BandedTableView::onRowInserted(RowId row)
 void BandedTableView::onRowAboutToChange(RowId row)
 {
     m_changing = locate(row);
+    m_changingUnsearched = hasSearch() ? locateIn(m_unsearched, row) : -1;
     if (m_changing >= 0)
         emit shownBookLeaving(row);
 }
@@ -721,8 +793,13 @@ void BandedTableView::onRowChanged(RowId row)
     const int old = std::exchange(m_changing, -1);
     if (old >= 0)
         removeData(old);
+    if (const int unsearched = std::exchange(m_changingUnsearched, -1); unsearched >= 0)
+        m_unsearched.erase(m_unsearched.begin() + unsearched);
     updateOrders(row);
-    const bool shown = passes(row);
+    const bool passing = passes(row);
+    if (passing && hasSearch())
+        insertUnsearched(row);
+    const bool shown = passing && isFound(row);
     if (shown)
         insertData(row);
     if (old >= 0 || shown)
@@ -733,6 +810,8 @@ void BandedTableView::onRowChanged(RowId row)
 
 void BandedTableView::onRowAboutToBeRemoved(RowId row)
 {
+    if (const int unsearched = hasSearch() ? locateIn(m_unsearched, row) : -1; unsearched >= 0)
+        m_unsearched.erase(m_unsearched.begin() + unsearched);
     const int index = locate(row);
     if (index < 0)
         return;
@@ -747,6 +826,7 @@ void BandedTableView::onReset()
         if (order)
             order->forget();
     }
+    m_search.forget();
     rebuild();
     emit shownBooksReset();
 }
@@ -825,8 +905,8 @@ QStringList BandedTableView::distinctTexts(const ColumnOrder& columnOrder) const
 
 std::size_t BandedTableView::memoryBytes() const
 {
-    return m_data.capacity() * sizeof(RowId) + m_visible.capacity() * sizeof(uint32_t)
-        + m_groups.capacity() * sizeof(Group);
+    return (m_data.capacity() + m_unsearched.capacity()) * sizeof(RowId)
+        + m_visible.capacity() * sizeof(uint32_t) + m_groups.capacity() * sizeof(Group);
 }
 
 std::size_t BandedTableView::learnedOrderBytes() const
