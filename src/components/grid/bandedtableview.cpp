@@ -6,7 +6,6 @@
 #include "components/filter/filtertext.h"
 
 #include <QDate>
-#include <QSet>
 
 #include <algorithm>
 
@@ -168,7 +167,8 @@ FilterColumns BandedTableView::filterColumns() const
     std::vector<FilterColumn> columns
         = FilterColumns::forTable(m_table, captions, m_collation).columns();
     for (std::size_t k = 0; k < columns.size(); ++k)
-        columns[k].distinctValues = [this, column = indices[k]] { return distinctValues(column); };
+        columns[k].distinctValues
+            = [this, column = indices[k]] { return distinctValues(column).toStringList(); };
     return FilterColumns(m_table.regionalSettings(), std::move(columns), m_collation);
 }
 
@@ -833,74 +833,9 @@ void BandedTableView::onReset()
 
 // --- Values of a column
 
-QStringList BandedTableView::distinctValues(int column) const
+DistinctValues BandedTableView::distinctValues(int column) const
 {
-    ColumnOrder& columnOrder = order(column);
-    columnOrder.learn();
-    const Field field = m_layout.column(column).field;
-    if (columnOrder.isText())
-        return distinctTexts(columnOrder);
-    // Numbers and dates in the order of their keys, each row after the rows
-    // before it in the table. Amounts that differ beyond the cent show alike
-    // and are listed once.
-    const int count = m_table.recordCount();
-    std::vector<std::pair<uint64_t, int>> keyed;
-    keyed.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        keyed.push_back({columnOrder.key(m_table.rowAt(i)), i});
-    std::sort(keyed.begin(), keyed.end());
-    QStringList values;
-    QSet<QString> listed;
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        if (i > 0 && keyed[i].first == keyed[i - 1].first)
-            continue;
-        QString text = m_table.displayText(m_table.rowAt(keyed[i].second), field);
-        if (!text.isEmpty() && !listed.contains(text)) {
-            listed.insert(text);
-            values << std::move(text);
-        }
-    }
-    return values;
-}
-
-// The texts of a learned column: one entry for each text that the filters
-// hold equal whatever its letter case, spelt as in its first row in the
-// table's order. The collated order ranks letter case last, so the ranks of
-// one such text follow each other. The texts are read from the column's
-// order, where they lie together, rather than from the table's rows.
-QStringList BandedTableView::distinctTexts(const ColumnOrder& columnOrder) const
-{
-    constexpr int none = std::numeric_limits<int>::max();
-    std::vector<int> firstOfRank(columnOrder.rankLimit(), none);
-    const int count = m_table.recordCount();
-    for (int i = 0; i < count; ++i) {
-        const RowId row = m_table.rowAt(i);
-        int& first = firstOfRank[columnOrder.key(row)];
-        if (first == none && !columnOrder.bytesOf(row).isEmpty())
-            first = i;
-    }
-    const auto bytesAt = [&](int position) { return columnOrder.bytesOf(m_table.rowAt(position)); };
-    const CaselessCollation caseless(m_table.collation().locale());
-    QStringList values;
-    values.reserve(qsizetype(columnOrder.rankLimit()));
-    int spelling = none; // the first row of the text being gathered
-    QByteArrayView gathered;
-    for (const int first : firstOfRank) {
-        if (first == none)
-            continue;
-        const QByteArrayView bytes = bytesAt(first);
-        if (spelling != none && caseless.equalBytes(gathered, bytes)) {
-            spelling = std::min(spelling, first);
-            continue;
-        }
-        if (spelling != none)
-            values << CatalogueTable::textFromBytes(bytesAt(spelling));
-        spelling = first;
-        gathered = bytes;
-    }
-    if (spelling != none)
-        values << CatalogueTable::textFromBytes(bytesAt(spelling));
-    return values;
+    return distinctValuesOf(m_table, order(column));
 }
 
 std::size_t BandedTableView::memoryBytes() const

@@ -3,6 +3,7 @@
 #include "components/filter/filterexpression.h"
 #include "components/grid/booksearch.h"
 #include "components/grid/columnorder.h"
+#include "components/grid/distinctvalues.h"
 #include "components/grid/gridlayout.h"
 #include "data/catalogtable.h"
 
@@ -137,14 +138,13 @@ public:
     // nothing is shown: commands on "the current book" act on this one only.
     RowId focusedBook() const;
 
-    // The column's distinct values as shown, in the column's order, without
-    // the blank value: each shown text once, and each text once whatever its
-    // letter case, spelt as in its first row in the table's order.
-    QStringList distinctValues(int column) const;
+    // The column's distinct values over every book (see DistinctValues).
+    DistinctValues distinctValues(int column) const;
 
     // Memory of the view's own arrays and of the orders it learned.
     std::size_t memoryBytes() const;
     std::size_t learnedOrderBytes() const;
+    std::size_t searchIndexBytes() const { return m_search.memoryBytes(); }
 
 signals:
     // The filter or its switch changed: once for each change, after the rows
@@ -183,7 +183,6 @@ private:
     };
 
     ColumnOrder& order(int column) const;
-    QStringList distinctTexts(const ColumnOrder& columnOrder) const;
     std::vector<Level> levels() const;
     bool passes(RowId row) const;
     bool isFound(RowId row) const;

@@ -28,56 +28,87 @@ char16_t foldedCharacter(char16_t c)
     return QChar::toLower(decomposed.isEmpty() ? c : decomposed.at(0).unicode());
 }
 
-// Texts of the distinct values met so far, each once, with an open-addressing
-// table to find them again while an index is made.
+// Eight bytes at a time, each word mixed in by a multiplication.
+uint64_t hashBytes(std::string_view bytes)
+{
+    constexpr uint64_t factor = 0x9E3779B97F4A7C15ULL;
+    uint64_t hash = uint64_t(bytes.size()) * factor;
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * factor;
+        hash ^= hash >> 29;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, p, n);
+    hash = (hash ^ tail) * factor;
+    return hash ^ (hash >> 32);
+}
+
+// The distinct values of a column met while its index is made, found again
+// by a key: a text's bytes as stored, a number's bits. Only a new value has
+// its folded display text made, so rows that share a value cost a look-up.
 class Interner
 {
 public:
-    explicit Interner(std::string& texts, std::vector<uint32_t>& begins)
+    Interner(std::string& texts, std::vector<uint32_t>& begins)
         : m_texts(texts)
         , m_begins(begins)
     {
         m_slots.assign(1024, 0);
+        m_keyBegins.push_back(0);
     }
 
-    uint32_t idOf(std::string_view text)
+    // writeText(std::string&) gives the folded text of a new value.
+    template<typename WriteText>
+    uint32_t idOf(std::string_view key, WriteText writeText)
     {
-        const uint64_t hash = hashOf(text);
-        std::size_t mask = m_slots.size() - 1;
+        const uint64_t hash = hashBytes(key);
+        const std::size_t mask = m_slots.size() - 1;
         std::size_t slot = hash & mask;
         for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
-            if (textOf(m_slots[slot] - 1) == text)
+            if (keyOf(m_slots[slot] - 1) == key)
                 return m_slots[slot] - 1;
         }
-        const auto id = uint32_t(m_begins.size() - 1);
-        m_texts.append(text);
-        m_texts.push_back(separator);
-        m_begins.push_back(uint32_t(m_texts.size()));
+        const uint32_t id = added(writeText);
+        m_keys.append(key);
+        m_keyBegins.push_back(m_keys.size());
         m_slots[slot] = id + 1;
         if ((id + 1) * 2 > m_slots.size())
             grow();
         return id;
     }
 
-private:
-    static uint64_t hashOf(std::string_view text)
+    // A value not looked for among the others: for a column whose values
+    // hardly repeat, finding them again would cost more than it saves.
+    template<typename WriteText>
+    uint32_t added(WriteText writeText)
     {
-        uint64_t hash = 0xCBF29CE484222325ULL;
-        for (const char c : text)
-            hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
-        return hash ^ (hash >> 29);
+        const auto id = uint32_t(m_begins.size() - 1);
+        m_text.clear();
+        writeText(m_text);
+        m_texts.append(m_text);
+        m_texts.push_back(separator);
+        m_begins.push_back(uint32_t(m_texts.size()));
+        return id;
     }
-    std::string_view textOf(uint32_t id) const
+
+    uint32_t count() const { return uint32_t(m_begins.size() - 1); }
+
+private:
+    std::string_view keyOf(uint32_t id) const
     {
-        return {m_texts.data() + m_begins[id], m_begins[id + 1] - m_begins[id] - 1};
+        return {m_keys.data() + m_keyBegins[id], m_keyBegins[id + 1] - m_keyBegins[id]};
     }
     void grow()
     {
-        const std::size_t count = m_begins.size() - 1;
+        const std::size_t count = m_keyBegins.size() - 1;
         m_slots.assign(std::bit_ceil(count * 4), 0);
         const std::size_t mask = m_slots.size() - 1;
         for (uint32_t id = 0; id < count; ++id) {
-            std::size_t slot = hashOf(textOf(id)) & mask;
+            std::size_t slot = hashBytes(keyOf(id)) & mask;
             while (m_slots[slot] != 0)
                 slot = (slot + 1) & mask;
             m_slots[slot] = id + 1;
@@ -86,7 +117,10 @@ private:
 
     std::string& m_texts;
     std::vector<uint32_t>& m_begins;
+    std::string m_keys;
+    std::vector<std::size_t> m_keyBegins;
     std::vector<uint32_t> m_slots; // id + 1, 0 = free
+    std::string m_text;
 };
 
 } // namespace
@@ -202,23 +236,41 @@ struct BookSearch::Column
     uint32_t distinctCount() const { return uint32_t(begins.size() - 1); }
 
     // Marks the distinct texts that hold the word; false when none does.
+    // The texts are searched as one, going on after each hit from the next
+    // text: a word that most texts hold costs one short search each.
     bool mark(QByteArrayView word, std::vector<unsigned char>& marks) const
     {
         marks.assign(distinctCount(), 0);
+        const char* const end = texts.data() + texts.size();
+        if (word.size() == 1) {
+            return markEach(marks, [&](const char* from) {
+                const void* hit = std::memchr(from, word.front(), std::size_t(end - from));
+                return hit ? static_cast<const char*>(hit) : end;
+            });
+        }
+        return markEach(marks, [&](const char* from) {
+            const void* hit = memmem(from, std::size_t(end - from), word.data(), word.size());
+            return hit ? static_cast<const char*>(hit) : end;
+        });
+    }
+
+    template<typename Find>
+    bool markEach(std::vector<unsigned char>& marks, Find find) const
+    {
+        const char* const base = texts.data();
+        const char* const end = base + texts.size();
         bool any = false;
-        const char* base = texts.data();
-        std::size_t from = 0;
         uint32_t d = 0;
-        while (from < texts.size()) {
-            const void* hit = memmem(base + from, texts.size() - from, word.data(), word.size());
-            if (!hit)
+        for (const char* from = base; from < end;) {
+            const char* hit = find(from);
+            if (hit == end)
                 break;
-            const auto at = std::size_t(static_cast<const char*>(hit) - base);
+            const auto at = std::size_t(hit - base);
             while (begins[d + 1] <= at)
                 ++d;
             marks[d] = 1;
             any = true;
-            from = begins[d + 1];
+            from = base + begins[d + 1];
         }
         return any;
     }
@@ -292,15 +344,33 @@ BookSearch::Column BookSearch::indexColumn(Field field) const
     column.field = field;
     column.begins.push_back(0);
     Interner interner(column.texts, column.begins);
-    interner.idOf({}); // the empty text is 0
+    interner.idOf({}, [](std::string&) {}); // the empty text, and the blank value, are 0
     const RowId limit = m_table.rowIdLimit();
     column.valueOf.assign(std::size_t(limit), 0);
-    std::string text;
+    const bool text = fieldDef(field).kind == FieldKind::Text;
+    // Texts whose first rows hardly repeat (codes, titles) are not looked for.
+    constexpr RowId sample = 4096;
+    bool lookUp = true;
     for (RowId row = 1; row < limit; ++row) {
         if (!m_table.contains(row))
             continue;
-        foldedText(row, field, text);
-        column.valueOf[row] = interner.idOf(text);
+        const auto writeText = [&](std::string& out) { foldedText(row, field, out); };
+        if (text) {
+            const QByteArrayView bytes = m_table.textBytes(row, field);
+            if (row == sample)
+                lookUp = interner.count() * 2 < sample;
+            if (bytes.isEmpty())
+                column.valueOf[row] = 0;
+            else if (lookUp)
+                column.valueOf[row] = interner.idOf(
+                    std::string_view(bytes.data(), std::size_t(bytes.size())), writeText);
+            else
+                column.valueOf[row] = interner.added(writeText);
+        } else if (const std::optional<double> number = m_table.number(row, field)) {
+            const auto bits = std::bit_cast<uint64_t>(*number);
+            column.valueOf[row] = interner.idOf(
+                std::string_view(reinterpret_cast<const char*>(&bits), sizeof bits), writeText);
+        }
     }
     column.texts.shrink_to_fit();
     column.begins.shrink_to_fit();
@@ -391,27 +461,70 @@ std::vector<RowId> BookSearch::selectOneByOne(
 }
 
 // Each word marks the rows that hold it in a column, sweeping the rows by
-// number; a row is kept when every word marked it.
+// number; a row is kept when every word marked it. The columns are shared
+// between two threads, each marking rows of its own.
 std::vector<RowId> BookSearch::selectByIndex(
     std::span<const RowId> rows, const SearchWords& words) const
 {
     std::size_t limit = std::size_t(m_table.rowIdLimit());
     for (const Column& column : m_columns)
         limit = std::min(limit, column.valueOf.size());
-    std::vector<unsigned char> found(limit, 1);
-    std::vector<unsigned char> withWord(limit);
-    std::vector<unsigned char> marks;
-    for (const QByteArray& word : words.words()) {
-        std::fill(withWord.begin(), withWord.end(), 0);
-        for (const Column& column : m_columns) {
-            if (!column.mark(word, marks))
-                continue;
-            const uint32_t* valueOf = column.valueOf.data();
-            for (std::size_t row = 0; row < limit; ++row)
-                withWord[row] |= marks[valueOf[row]];
+    const std::size_t wordCount = words.words().size();
+
+    // Columns to each part, the largest first to the part with least text.
+    constexpr std::size_t parts = 2;
+    std::vector<const Column*> bySize;
+    for (const Column& column : m_columns)
+        bySize.push_back(&column);
+    std::sort(bySize.begin(), bySize.end(),
+        [](const Column* a, const Column* b) { return a->texts.size() > b->texts.size(); });
+    std::array<std::vector<const Column*>, parts> columnsOf;
+    std::array<std::size_t, parts> textOf {};
+    for (const Column* column : bySize) {
+        const std::size_t part = textOf[0] <= textOf[1] ? 0 : 1;
+        columnsOf[part].push_back(column);
+        textOf[part] += column->texts.size();
+    }
+    // marked[part][word]: the rows where a column of the part holds the
+    // word; empty where none does.
+    std::array<std::vector<std::vector<unsigned char>>, parts> marked;
+    auto markPart = [&](std::size_t part) {
+        marked[part].resize(wordCount);
+        std::vector<unsigned char> marks;
+        for (std::size_t w = 0; w < wordCount; ++w) {
+            std::vector<unsigned char>& withWord = marked[part][w];
+            for (const Column* column : columnsOf[part]) {
+                if (!column->mark(words.words()[w], marks))
+                    continue;
+                withWord.resize(limit, 0);
+                const uint32_t* valueOf = column->valueOf.data();
+                for (std::size_t row = 0; row < limit; ++row)
+                    withWord[row] |= marks[valueOf[row]];
+            }
         }
-        for (std::size_t row = 0; row < limit; ++row)
-            found[row] &= withWord[row];
+    };
+    constexpr std::size_t worthASecondThread = 50000;
+    if (limit >= worthASecondThread && std::thread::hardware_concurrency() > 1) {
+        std::thread second(markPart, 1);
+        markPart(0);
+        second.join();
+    } else {
+        markPart(0);
+        markPart(1);
+    }
+
+    std::vector<unsigned char> found(limit, 1);
+    for (std::size_t w = 0; w < wordCount; ++w) {
+        const std::vector<unsigned char>& a = marked[0][w];
+        const std::vector<unsigned char>& b = marked[1][w];
+        if (a.empty() && b.empty()) {
+            std::fill(found.begin(), found.end(), 0);
+            break;
+        }
+        for (std::size_t row = 0; row < limit; ++row) {
+            const unsigned char either = (a.empty() ? 0 : a[row]) | (b.empty() ? 0 : b[row]);
+            found[row] &= either;
+        }
     }
     std::vector<RowId> result;
     for (const RowId row : rows) {

@@ -523,9 +523,9 @@ TEST_F(BandedTableViewTest, EmptyCatalogue)
 
 TEST_F(BandedTableViewTest, DistinctValuesInTheColumnsOrder)
 {
-    EXPECT_EQ(view->distinctValues(column(Field::Lingua)),
+    EXPECT_EQ(view->distinctValues(column(Field::Lingua)).toStringList(),
         (QStringList {u"FRANCESE"_s, u"INGLESE"_s, u"ITALIANO"_s}));
-    EXPECT_EQ(view->distinctValues(column(Field::Prezzo)),
+    EXPECT_EQ(view->distinctValues(column(Field::Prezzo)).toStringList(),
         (QStringList {u"5,00"_s, u"7,00"_s, u"10,00"_s, u"20,00"_s}));
 }
 
