@@ -97,10 +97,32 @@ std::vector<RowId> distinctTexts(const CatalogueTable& table, const ColumnOrder&
     return rows;
 }
 
+// The table keeps its rows in the collated order of their titles, and that
+// order weighs letter case only between texts that are otherwise equal: the
+// spellings of one title stand next to each other, the first of them first.
+// One walk through the table lists the titles, with no order to learn.
+std::vector<RowId> distinctTitles(const CatalogueTable& table)
+{
+    const CaselessCollation caseless(table.collation().locale());
+    std::vector<RowId> rows;
+    QByteArrayView listed;
+    for (int i = 0; i < table.recordCount(); ++i) {
+        const RowId row = table.rowAt(i);
+        const QByteArrayView bytes = table.textBytes(row, Field::Titolo);
+        if (bytes.isEmpty() || (!rows.empty() && caseless.equalBytes(listed, bytes)))
+            continue;
+        rows.push_back(row);
+        listed = bytes;
+    }
+    return rows;
+}
+
 } // namespace
 
 DistinctValues distinctValuesOf(const CatalogueTable& table, ColumnOrder& order)
 {
+    if (order.field() == Field::Titolo)
+        return DistinctValues(table, Field::Titolo, distinctTitles(table));
     order.learn();
     return DistinctValues(table, order.field(),
         order.isText() ? distinctTexts(table, order) : distinctNumbers(table, order));

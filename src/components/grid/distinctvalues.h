@@ -33,5 +33,6 @@ private:
 };
 
 // The distinct values of the order's column over every row of the table; the
-// order is learned first when it is not.
+// order is learned first when it is not, except for titles, which the table
+// keeps in order.
 DistinctValues distinctValuesOf(const CatalogueTable& table, ColumnOrder& order);

@@ -306,6 +306,32 @@ TEST_F(SearchFixture, IndexFollowsChangedBooks)
         titles(search.select(allRows(), calvino)), (QStringList {rosa, citta, u"Marcovaldo"_s}));
 }
 
+// Titles that hardly repeat are kept in the index one per book, without
+// looking for repeats: both kinds of column find what reading the books
+// finds.
+TEST_F(SearchFixture, IndexOfValuesThatHardlyRepeat)
+{
+    for (int n = 0; n < 5000; ++n) {
+        addBook({{Field::Titolo, u"Libro %1"_s.arg(n)},
+            {Field::Autore, n % 2 ? u"Dispari"_s : u"Pari"_s},
+            {Field::NPagine, QString::number(n % 7)}});
+    }
+    BookSearch search(table);
+    search.setFields(searched);
+    search.prepare();
+    for (const char16_t* typed : {u"libro 4999", u"ro 49", u"dispari 6", u"citta", u"pari 1234"}) {
+        SCOPED_TRACE(s(typed).toStdString());
+        const SearchWords words(s(typed));
+        std::vector<RowId> oneByOne;
+        for (const RowId row : allRows()) {
+            if (search.matches(row, words))
+                oneByOne.push_back(row);
+        }
+        EXPECT_FALSE(oneByOne.empty());
+        EXPECT_EQ(search.select(allRows(), words), oneByOne);
+    }
+}
+
 // --- The view with a search
 
 TEST_F(SearchFixture, SearchAndFilterBothApply)
