@@ -190,13 +190,17 @@ void BandedTableView::setSearch(const QString& text)
     }
     const bool wasSearching = hasSearch();
     const bool narrowing = wasSearching && words.narrows(m_searchWords);
+    // The rows shown hold the words of the search before: a longer search
+    // looks among them for the words they may not hold.
+    const SearchWords newWords = narrowing ? words.beyond(m_searchWords) : words;
     m_searchWords = std::move(words);
     if (!hasSearch()) {
         m_data = std::exchange(m_unsearched, {});
     } else {
         if (!wasSearching)
             m_unsearched = m_data;
-        m_data = searchIn(narrowing ? m_data : m_unsearched);
+        m_search.setFields(searchedFields());
+        m_data = m_search.select(narrowing ? m_data : m_unsearched, newWords);
     }
     afterRowsMoved();
     emit shownBooksReset();

@@ -221,6 +221,19 @@ bool SearchWords::narrows(const SearchWords& wider) const
     });
 }
 
+SearchWords SearchWords::beyond(const SearchWords& found) const
+{
+    SearchWords rest;
+    rest.m_impossible = m_impossible;
+    for (const QByteArray& word : m_words) {
+        const bool inside = std::any_of(found.m_words.begin(), found.m_words.end(),
+            [&](const QByteArray& older) { return older.contains(word); });
+        if (!inside)
+            rest.m_words.push_back(word);
+    }
+    return rest;
+}
+
 // --- The index
 
 struct BookSearch::Column
@@ -404,6 +417,8 @@ void BookSearch::prepare(const std::function<void(int)>& progress)
     for (std::thread& helper : helpers)
         helper.join();
     m_columns = std::move(columns);
+    m_indexedRows = std::size_t(m_table.rowIdLimit());
+    m_recentWords.clear();
     m_prepared = true;
 }
 
@@ -411,11 +426,13 @@ void BookSearch::update(RowId row)
 {
     if (!m_prepared)
         return;
+    m_recentWords.clear();
     std::string text;
     for (Column& column : m_columns) {
         foldedText(row, column.field, text);
         if (column.valueOf.size() <= row)
             column.valueOf.resize(std::max<std::size_t>(row + 1, column.valueOf.size() * 3 / 2), 0);
+        m_indexedRows = std::max(m_indexedRows, std::size_t(row) + 1);
         if (text.empty()) {
             column.valueOf[row] = 0;
             continue;
@@ -431,6 +448,8 @@ void BookSearch::update(RowId row)
 
 void BookSearch::forget()
 {
+    m_recentWords.clear();
+    m_indexedRows = 0;
     m_columns.clear();
     m_prepared = false;
 }
@@ -460,18 +479,38 @@ std::vector<RowId> BookSearch::selectOneByOne(
     return result;
 }
 
-// Each word marks the rows that hold it in a column, sweeping the rows by
-// number; a row is kept when every word marked it. The columns are shared
-// between two threads, each marking rows of its own.
-std::vector<RowId> BookSearch::selectByIndex(
-    std::span<const RowId> rows, const SearchWords& words) const
+// A row is kept when it holds every word.
+std::vector<RowId> BookSearch::selectByIndex(std::span<const RowId> rows, const SearchWords& words)
 {
-    std::size_t limit = std::size_t(m_table.rowIdLimit());
-    for (const Column& column : m_columns)
-        limit = std::min(limit, column.valueOf.size());
-    const std::size_t wordCount = words.words().size();
+    std::vector<std::shared_ptr<const RowBits>> found;
+    for (const QByteArray& word : words.words())
+        found.push_back(rowsWith(word));
+    std::vector<RowId> result;
+    for (const RowId row : rows) {
+        const bool holdsEvery = row < m_indexedRows
+            ? std::all_of(found.begin(), found.end(),
+                [row](const auto& bits) { return ((*bits)[row / 64] >> (row % 64)) & 1; })
+            : matches(row, words);
+        if (holdsEvery)
+            result.push_back(row);
+    }
+    return result;
+}
 
-    // Columns to each part, the largest first to the part with least text.
+// The rows that hold the word in one of their columns: each column marks the
+// texts that hold it, then the rows that show them, sweeping the rows by
+// number. The columns are shared between two threads, each marking rows of
+// its own. The answers to the last words asked stay at hand, so that a
+// search taken back a key, or one that keeps a word, finds them again.
+std::shared_ptr<const BookSearch::RowBits> BookSearch::rowsWith(const QByteArray& word)
+{
+    for (auto it = m_recentWords.begin(); it != m_recentWords.end(); ++it) {
+        if (it->first == word) {
+            std::rotate(m_recentWords.begin(), it, it + 1);
+            return m_recentWords.front().second;
+        }
+    }
+    const std::size_t limit = m_indexedRows;
     constexpr std::size_t parts = 2;
     std::vector<const Column*> bySize;
     for (const Column& column : m_columns)
@@ -485,22 +524,19 @@ std::vector<RowId> BookSearch::selectByIndex(
         columnsOf[part].push_back(column);
         textOf[part] += column->texts.size();
     }
-    // marked[part][word]: the rows where a column of the part holds the
-    // word; empty where none does.
-    std::array<std::vector<std::vector<unsigned char>>, parts> marked;
+    // The rows where a column of the part holds the word; empty where none
+    // does.
+    std::array<std::vector<unsigned char>, parts> marked;
     auto markPart = [&](std::size_t part) {
-        marked[part].resize(wordCount);
         std::vector<unsigned char> marks;
-        for (std::size_t w = 0; w < wordCount; ++w) {
-            std::vector<unsigned char>& withWord = marked[part][w];
-            for (const Column* column : columnsOf[part]) {
-                if (!column->mark(words.words()[w], marks))
-                    continue;
-                withWord.resize(limit, 0);
-                const uint32_t* valueOf = column->valueOf.data();
-                for (std::size_t row = 0; row < limit; ++row)
-                    withWord[row] |= marks[valueOf[row]];
-            }
+        for (const Column* column : columnsOf[part]) {
+            if (!column->mark(word, marks))
+                continue;
+            marked[part].resize(limit, 0);
+            const uint32_t* valueOf = column->valueOf.data();
+            unsigned char* withWord = marked[part].data();
+            for (std::size_t row = 0; row < limit; ++row)
+                withWord[row] |= marks[valueOf[row]];
         }
     };
     constexpr std::size_t worthASecondThread = 50000;
@@ -512,26 +548,16 @@ std::vector<RowId> BookSearch::selectByIndex(
         markPart(0);
         markPart(1);
     }
-
-    std::vector<unsigned char> found(limit, 1);
-    for (std::size_t w = 0; w < wordCount; ++w) {
-        const std::vector<unsigned char>& a = marked[0][w];
-        const std::vector<unsigned char>& b = marked[1][w];
-        if (a.empty() && b.empty()) {
-            std::fill(found.begin(), found.end(), 0);
-            break;
-        }
-        for (std::size_t row = 0; row < limit; ++row) {
-            const unsigned char either = (a.empty() ? 0 : a[row]) | (b.empty() ? 0 : b[row]);
-            found[row] &= either;
-        }
+    auto bits = std::make_shared<RowBits>((limit + 63) / 64, 0);
+    for (const std::vector<unsigned char>& part : marked) {
+        for (std::size_t row = 0; row < part.size(); ++row)
+            (*bits)[row / 64] |= uint64_t(part[row]) << (row % 64);
     }
-    std::vector<RowId> result;
-    for (const RowId row : rows) {
-        if (row < limit ? found[row] != 0 : matches(row, words))
-            result.push_back(row);
-    }
-    return result;
+    constexpr std::size_t wordsKept = 32;
+    if (m_recentWords.size() == wordsKept)
+        m_recentWords.pop_back();
+    m_recentWords.insert(m_recentWords.begin(), {word, bits});
+    return bits;
 }
 
 std::size_t BookSearch::memoryBytes() const

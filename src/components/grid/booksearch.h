@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     // Every book these words find is found by the other words as well: each
     // of their words lies inside one of these.
     bool narrows(const SearchWords& wider) const;
+    // These words less those that lie inside one of the other words: what
+    // the books the other words found have yet to hold.
+    SearchWords beyond(const SearchWords& found) const;
 
     bool operator==(const SearchWords& other) const = default;
 
@@ -94,10 +98,18 @@ private:
     void foldedText(RowId row, Field field, std::string& out) const;
     Column indexColumn(Field field) const;
     std::vector<RowId> selectOneByOne(std::span<const RowId> rows, const SearchWords& words) const;
-    std::vector<RowId> selectByIndex(std::span<const RowId> rows, const SearchWords& words) const;
+    std::vector<RowId> selectByIndex(std::span<const RowId> rows, const SearchWords& words);
+    // One bit for each row number.
+    using RowBits = std::vector<uint64_t>;
+    std::shared_ptr<const RowBits> rowsWith(const QByteArray& word);
 
     const CatalogueTable& m_table;
     std::vector<Field> m_fields;
     std::vector<Column> m_columns;
+    // The rows below this number are in the index.
+    std::size_t m_indexedRows = 0;
+    // The rows of the last words looked for, the latest first; forgotten
+    // when a book changes.
+    std::vector<std::pair<QByteArray, std::shared_ptr<const RowBits>>> m_recentWords;
     bool m_prepared = false;
 };

@@ -81,6 +81,29 @@ TEST(SearchWordsTest, WordsAsTyped)
     }
 }
 
+// What a longer search asks of the books the shorter one found.
+TEST(SearchWordsTest, WordsBeyondAnEarlierSearch)
+{
+    struct Case
+    {
+        const char16_t* longer;
+        const char16_t* shorter;
+        std::vector<const char*> beyond;
+    };
+    const Case cases[] = {
+        {u"calvino ci", u"calvino", {"ci"}},
+        {u"calvino citta", u"calvino cit", {"citta"}},
+        {u"calvino citta", u"citta calvino", {}},
+        {u"calvino", u"calv", {"calvino"}},
+        {u"calvino vino", u"calvino", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(s(c.longer).toStdString() + " / " + s(c.shorter).toStdString());
+        const SearchWords beyond = SearchWords(s(c.longer)).beyond(SearchWords(s(c.shorter)));
+        EXPECT_EQ(beyond.words(), std::vector<QByteArray>(c.beyond.begin(), c.beyond.end()));
+    }
+}
+
 TEST(SearchWordsTest, ALongerSearchNarrows)
 {
     struct Case
