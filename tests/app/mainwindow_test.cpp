@@ -256,7 +256,11 @@ private slots:
         QCOMPARE(captionBox()->geometry(), QRect(792, 6, 168, 77));
         QCOMPARE(part("Label1")->height(), 39);
 
-        QCOMPARE(window->cxGrid1->geometry(), QRect(0, 89, 824, 431));
+        // The grid's place holds the search strip, then the grid.
+        const QRect strip = part("SearchStrip")->geometry();
+        QCOMPARE(strip.united(window->cxGrid1->geometry()), QRect(0, 89, 824, 431));
+        QCOMPARE(window->cxGrid1->y(), strip.bottom() + 1);
+        QVERIFY(strip.height() <= 30);
         QCOMPARE(part("Panel2")->geometry(), QRect(824, 89, 142, 431));
 
         QCOMPARE(part("Panel3")->geometry(), QRect(0, 520, 966, 49));
