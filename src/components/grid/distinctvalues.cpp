@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <thread>
 
 DistinctValues::DistinctValues(const CatalogueTable& table, Field field, std::vector<RowId> rows)
     : m_table(&table)
@@ -101,12 +102,12 @@ std::vector<RowId> distinctTexts(const CatalogueTable& table, const ColumnOrder&
 // order weighs letter case only between texts that are otherwise equal: the
 // spellings of one title stand next to each other, the first of them first.
 // One walk through the table lists the titles, with no order to learn.
-std::vector<RowId> distinctTitles(const CatalogueTable& table)
+std::vector<RowId> distinctTitlesBetween(const CatalogueTable& table, int from, int to)
 {
     const CaselessCollation caseless(table.collation().locale());
     std::vector<RowId> rows;
     QByteArrayView listed;
-    for (int i = 0; i < table.recordCount(); ++i) {
+    for (int i = from; i < to; ++i) {
         const RowId row = table.rowAt(i);
         const QByteArrayView bytes = table.textBytes(row, Field::Titolo);
         if (bytes.isEmpty() || (!rows.empty() && caseless.equalBytes(listed, bytes)))
@@ -114,6 +115,26 @@ std::vector<RowId> distinctTitles(const CatalogueTable& table)
         rows.push_back(row);
         listed = bytes;
     }
+    return rows;
+}
+
+// A large table is walked in two halves side by side; the second half's
+// first title is dropped when it is a spelling of the first half's last.
+std::vector<RowId> distinctTitles(const CatalogueTable& table)
+{
+    const int count = table.recordCount();
+    constexpr int worthASecondThread = 100000;
+    if (count < worthASecondThread || std::thread::hardware_concurrency() < 2)
+        return distinctTitlesBetween(table, 0, count);
+    std::vector<RowId> second;
+    std::thread secondHalf([&] { second = distinctTitlesBetween(table, count / 2, count); });
+    std::vector<RowId> rows = distinctTitlesBetween(table, 0, count / 2);
+    secondHalf.join();
+    auto titleOf = [&](RowId row) { return table.textBytes(row, Field::Titolo); };
+    const CaselessCollation caseless(table.collation().locale());
+    const bool joined = !rows.empty() && !second.empty()
+        && caseless.equalBytes(titleOf(rows.back()), titleOf(second.front()));
+    rows.insert(rows.end(), second.begin() + (joined ? 1 : 0), second.end());
     return rows;
 }
 
