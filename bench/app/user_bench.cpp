@@ -9,6 +9,7 @@
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/filterdropdown.h"
+#include "components/grid/gridsearchbox.h"
 #include "components/report/report.h"
 #include "components/report/reportpreview.h"
 #include "listings/report/catalogreport.h"
@@ -547,6 +548,63 @@ void BM_TuttiPicked(benchmark::State& state)
     pickInDropDown(state, true);
 }
 BENCHMARK(BM_TuttiPicked)->Apply(sizes);
+
+// --- The search box
+
+// Ctrl+F in a fresh window, which has not made its search ready: the
+// preparation that the first focus of the box does.
+void BM_SearchBoxFocusedFirstTime(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        TFFMAIN window(*s.program().DM1());
+        window.resize(1600, 1000);
+        window.show();
+        window.cxGrid1->setFocus();
+        settle();
+        state.SetIterationTime(
+            timed([&] { QTest::keyClick(window.cxGrid1, Qt::Key_F, Qt::ControlModifier); }));
+        check(
+            state, window.cxGrid1DBTableView1->isSearchPrepared(), "the search was not made ready");
+    }
+}
+BENCHMARK(BM_SearchBoxFocusedFirstTime)->Apply(sizes);
+
+// Two words typed a key at a time, then taken back with Backspace and the
+// rest emptied with Esc: the slowest of those keys, from its press until the
+// grid is repainted. A longer search narrows the rows shown, a shorter one
+// starts again from every book.
+void BM_SearchKeyTyped(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        s.reset();
+        keyToGrid(s, Qt::Key_F, Qt::ControlModifier);
+        settle();
+        GridSearchBox* box = s.window().ECerca;
+        double slowest = 0;
+        double total = 0;
+        int keys = 0;
+        auto press = [&](auto key) {
+            const double seconds = timed([&] { QTest::keyClick(box, key); });
+            slowest = std::max(slowest, seconds);
+            total += seconds;
+            ++keys;
+        };
+        for (const char c : std::string("calvino citta"))
+            press(c);
+        const int found = s.view().dataRowCount();
+        check(state, found > 0 && found < s.books() / 100, "the search did not narrow the grid");
+        for (int k = 0; k < 8; ++k)
+            press(Qt::Key_Backspace);
+        press(Qt::Key_Escape);
+        check(state, s.view().dataRowCount() == s.books(), "Esc did not show every book again");
+        state.SetIterationTime(slowest);
+        state.counters["mean_key_ms"] = 1000 * total / keys;
+        state.counters["found"] = found;
+    }
+}
+BENCHMARK(BM_SearchKeyTyped)->Apply(sizes);
 
 // --- Stampa TOTALE: page 1, then every page, with the main window behind.
 

@@ -148,6 +148,7 @@ void Session::reset()
         v.ungroup(v.groupedColumns().front());
     v.sortBy(-1, SortOrder::None);
     v.setFilter(FilterExpression());
+    v.setSearch(QString());
     table().first();
     grid().setFocus();
     settle();

@@ -6,6 +6,7 @@
 #include "app/shellopen.h"
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
+#include "components/grid/gridsearchbox.h"
 #include "components/platform/busyprogress.h"
 #include "components/platform/fittedpicture.h"
 #include "components/platform/linklabel.h"
@@ -99,12 +100,17 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     layout->addWidget(makeHeader());
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
-    middle->addWidget(cxGrid1, 1);
+    auto* gridSide = new QVBoxLayout;
+    gridSide->setSpacing(0);
+    gridSide->addWidget(makeSearchStrip());
+    gridSide->addWidget(cxGrid1, 1);
+    middle->addLayout(gridSide, 1);
     middle->addWidget(makeButtonColumn());
     layout->addLayout(middle, 1);
     layout->addWidget(makeFooter());
     setCentralWidget(central);
 
+    setTabOrder(ECerca, cxGrid1);
     setTabOrder(cxGrid1, BBInserisci);
     setTabOrder(BBInserisci, BBModifica);
     setTabOrder(BBModifica, BBCancella);
@@ -131,6 +137,11 @@ void TFFMAIN::makeShortcuts()
     connect(SalvaOra, &QAction::triggered, this, &TFFMAIN::SalvaOraClick);
     connect(Annulla, &QAction::triggered, this, &TFFMAIN::AnnullaClick);
     connect(Ripeti, &QAction::triggered, this, &TFFMAIN::RipetiClick);
+    Cerca = command("Cerca", {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    connect(Cerca, &QAction::triggered, this, [this] {
+        ECerca->setFocus(Qt::ShortcutFocusReason);
+        ECerca->selectAll();
+    });
     // The status line tells what a deletion, an undo or a redo did.
     statusBar()->setObjectName(u"StatusLine"_s);
     statusBar()->setSizeGripEnabled(false);
@@ -180,6 +191,32 @@ QWidget* TFFMAIN::makeHeader()
     captions->addWidget(caption("Label2", "Versione free 1.0", designFont("Tahoma", 11)));
     layout->addWidget(box);
     return header;
+}
+
+// A slim strip above the grid: the search box, whose first focus makes the
+// search ready, with a progress window where that takes long.
+QWidget* TFFMAIN::makeSearchStrip()
+{
+    auto* strip = new QWidget(this);
+    strip->setObjectName(u"SearchStrip"_s);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(4, 3, 4, 3);
+    layout->setSpacing(6);
+    auto* label = new QLabel(u"Cerca:"_s, strip);
+    label->setObjectName(u"LabelCerca"_s);
+    ECerca = new GridSearchBox(*cxGrid1DBTableView1, cxGrid1, strip);
+    ECerca->setMinimumWidth(160);
+    ECerca->setMaximumWidth(360);
+    label->setBuddy(ECerca);
+    ECerca->setPreparation([this] {
+        BusyProgress progress(u"Preparazione della ricerca..."_s, this);
+        cxGrid1DBTableView1->prepareSearch(
+            [&progress](int percent) { progress.setPercent(percent); });
+    });
+    layout->addWidget(label);
+    layout->addWidget(ECerca, 1);
+    layout->addStretch(1);
+    return strip;
 }
 
 QPushButton* TFFMAIN::makeCommandButton(

@@ -4,6 +4,7 @@
 
 class BandedGrid;
 class BandedTableView;
+class GridSearchBox;
 class QAction;
 class QLabel;
 class QMenu;
@@ -28,6 +29,8 @@ public:
 
     BandedGrid* cxGrid1;
     BandedTableView* cxGrid1DBTableView1;
+    // Words typed here find books in the grid; Ctrl+F comes here.
+    GridSearchBox* ECerca;
     QPushButton* BBInserisci;
     QPushButton* BBModifica;
     QPushButton* BBCancella;
@@ -41,6 +44,7 @@ public:
     QAction* SalvaOra;
     QAction* Annulla;
     QAction* Ripeti;
+    QAction* Cerca;
 
     // The address of the web link in the footer.
     static QString webAddress();
@@ -73,6 +77,7 @@ protected:
 private:
     bool hasFocusedBook() const;
     QWidget* makeHeader();
+    QWidget* makeSearchStrip();
     QWidget* makeButtonColumn();
     QWidget* makeFooter();
     QPushButton* makeCommandButton(

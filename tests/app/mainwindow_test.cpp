@@ -3,6 +3,8 @@
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/gridfilter.h"
+#include "components/grid/gridfilterbar.h"
+#include "components/grid/gridsearchbox.h"
 #include "components/platform/fittedpicture.h"
 #include "components/platform/splitbutton.h"
 #include "components/report/report.h"
@@ -11,8 +13,12 @@
 #include "listings/report/catalogreport.h"
 #include "messageboxes.h"
 #include "testenvironment.h"
+#include "texts/italiantexts.h"
 #include "windowfit.h"
 
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -88,7 +94,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { TestEnvironment::pin(); }
+    void initTestCase()
+    {
+        TestEnvironment::pin();
+        ApplyInterfaceTexts();
+    }
 
     void init()
     {
@@ -119,14 +129,90 @@ private slots:
         QCOMPARE(window->PopupMenu1->objectName(), u"PopupMenu1"_s);
         // Showing the window puts the focus on "Inserisci".
         QTRY_COMPARE(QApplication::focusWidget(), window->BBInserisci);
-        // The tab order runs from the grid through the five buttons.
+        // The tab order runs from the search box to the grid and through the
+        // five buttons.
         window->cxGrid1->setFocus();
-        for (QWidget* next :
-            std::initializer_list<QWidget*> {window->BBInserisci, window->BBModifica,
-                window->BBCancella, window->BBStampa, window->BBEsci, window->cxGrid1}) {
+        for (QWidget* next : std::initializer_list<QWidget*> {window->BBInserisci,
+                 window->BBModifica, window->BBCancella, window->BBStampa, window->BBEsci,
+                 window->ECerca, window->cxGrid1}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY2(QApplication::focusWidget() == next, qPrintable(next->objectName()));
         }
+    }
+
+    // The titles of the books the grid shows, in its order.
+    QStringList shownTitles() const
+    {
+        QStringList titles;
+        const BandedTableView& view = *window->cxGrid1DBTableView1;
+        for (int i = 0; i < view.rowCount(); ++i)
+            titles << dm->ScadData.displayText(view.row(i).row, Field::Titolo);
+        return titles;
+    }
+
+    // Ctrl+F reaches the search box from anywhere in the window; typed words
+    // narrow the grid at each key; Esc empties the box, and Esc in the empty
+    // box returns to the grid. The filter bar tells of the search.
+    void searchBoxByTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("grid") << u"cxGrid1"_s;
+        QTest::newRow("button") << u"BBStampa"_s;
+        QTest::newRow("box itself") << u"ECerca"_s;
+    }
+
+    void searchBoxByTheKeyboard()
+    {
+        QFETCH(QString, from);
+        addBooks({"LE CITT\xC0 INVISIBILI", "Il barone rampante", "Citt\xE0 di vetro"});
+        GridSearchBox* box = window->ECerca;
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), u"Cerca"_s);
+        box->setText(u"vecchia ricerca"_s);
+        auto* start = window->findChild<QWidget*>(from);
+        QVERIFY(start);
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(box->hasSelectedText()); // what is typed replaces the old search
+
+        QTest::keyClicks(box, u"citta"_s);
+        QCOMPARE(
+            shownTitles(), QStringList({u"Citt\u00E0 di vetro"_s, u"LE CITT\u00C0 INVISIBILI"_s}));
+        QTest::keyClicks(box, u" inv"_s);
+        QCOMPARE(shownTitles(), QStringList({u"LE CITT\u00C0 INVISIBILI"_s}));
+        GridFilterBar* bar = window->cxGrid1->filterBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->searchLabel()->text(), u"Cerca: \u00ABcitta inv\u00BB"_s);
+        QVERIFY(!bar->enabledBox()->isVisible()); // no filter to switch off
+
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(shownTitles().size(), 2);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(shownTitles().size(), 3);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), window->cxGrid1);
+    }
+
+    // A search that finds nothing leaves the grid empty, and the grid says
+    // so to assistive technology as it shows it; the commands have no book
+    // to act on.
+    void searchFindingNothing()
+    {
+        addBooks({"Alfa", "Beta"});
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window->cxGrid1);
+        QCOMPARE(grid->tableInterface()->rowCount(), 2);
+        QVERIFY(grid->text(QAccessible::Description) != u"<Nessuna riga da mostrare>"_s);
+        window->ECerca->setText(u"alfa"_s);
+        QCOMPARE(grid->tableInterface()->rowCount(), 1);
+        QCOMPARE(grid->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), u"Alfa"_s);
+        window->ECerca->setText(u"alfa beta"_s);
+        QCOMPARE(grid->tableInterface()->rowCount(), 0);
+        QCOMPARE(grid->text(QAccessible::Description), u"<Nessuna riga da mostrare>"_s);
     }
 
     void commandButtonsAsDesigned_data()
@@ -170,7 +256,11 @@ private slots:
         QCOMPARE(captionBox()->geometry(), QRect(792, 6, 168, 77));
         QCOMPARE(part("Label1")->height(), 39);
 
-        QCOMPARE(window->cxGrid1->geometry(), QRect(0, 89, 824, 431));
+        // The grid's place holds the search strip, then the grid.
+        const QRect strip = part("SearchStrip")->geometry();
+        QCOMPARE(strip.united(window->cxGrid1->geometry()), QRect(0, 89, 824, 431));
+        QCOMPARE(window->cxGrid1->y(), strip.bottom() + 1);
+        QVERIFY(strip.height() <= 30);
         QCOMPARE(part("Panel2")->geometry(), QRect(824, 89, 142, 431));
 
         QCOMPARE(part("Panel3")->geometry(), QRect(0, 520, 966, 49));
@@ -328,21 +418,24 @@ private slots:
 
     void commandsDoNothingWithoutAFocusedBook_data()
     {
-        QTest::addColumn<bool>("grouped");
-        QTest::newRow("a filter hiding every book") << false;
-        QTest::newRow("collapsed groups") << true;
+        QTest::addColumn<QString>("hiding");
+        QTest::newRow("a filter hiding every book") << u"filter"_s;
+        QTest::newRow("collapsed groups") << u"groups"_s;
+        QTest::newRow("a search finding nothing") << u"search"_s;
     }
 
     // With no book shown, or the focus on a group row, "Modifica",
     // "Cancella" and the Delete key do nothing, as on an empty catalogue.
     void commandsDoNothingWithoutAFocusedBook()
     {
-        QFETCH(bool, grouped);
+        QFETCH(QString, hiding);
         addBooks({"A", "B"});
         BandedTableView& view = *window->cxGrid1DBTableView1;
-        if (grouped) {
+        if (hiding == u"groups"_s) {
             view.groupBy(view.layout().columnOf(Field::Lingua));
             view.setFocusedRow(0);
+        } else if (hiding == u"search"_s) {
+            window->ECerca->setText(u"nessuno"_s);
         } else {
             window->cxGrid1->filter().applyPick(
                 view.layout().columnOf(Field::Autore), {ColumnFilterPick::Kind::NonBlanks, {}});
