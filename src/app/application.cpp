@@ -1,10 +1,13 @@
 #include "app/application.h"
 
+#include "app/buildinfo.h"
 #include "components/platform/platformfonts.h"
 #include "data/error.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QIcon>
 #include <QMessageBox>
 
 using namespace Qt::Literals::StringLiterals;
@@ -12,9 +15,26 @@ using namespace Qt::Literals::StringLiterals;
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    setApplicationName(u"TOMARIO"_s);
-    setApplicationVersion(u"1.0.0.0"_s);
+    setIdentity();
+    // The icon of every window, and the desktop entry under which the task
+    // bar groups them.
+    setWindowIcon(programIcon());
+    setDesktopFileName(BuildInfo::desktopFileName());
     installFontSubstitutions();
+}
+
+void Application::setIdentity()
+{
+    setApplicationName(u"TOMARIO"_s);
+    setApplicationVersion(BuildInfo::version());
+}
+
+QIcon Application::programIcon()
+{
+    QIcon icon;
+    for (const QFileInfo& size : QDir(u":/tomario/icons"_s).entryInfoList(QDir::Files))
+        icon.addFile(size.filePath());
+    return icon;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <QString>
 
 class QMessageBox;
@@ -13,6 +14,13 @@ class Application : public QApplication
 
 public:
     Application(int& argc, char** argv);
+
+    // The program's name and version, which the user's data folder and the
+    // command line's version take; set before any application object
+    // exists, too.
+    static void setIdentity();
+    // The program's icon, in the sizes built into it.
+    static QIcon programIcon();
 
     bool notify(QObject* receiver, QEvent* event) override;
 

@@ -49,6 +49,11 @@ public:
     void setLetterCase(LetterCase letterCase);
     LetterCase letterCase() const { return m_case; }
 
+    // A text as the edit takes it when pasted: its letters in the edit's
+    // case, what the code page cannot hold in its close form or left out, no
+    // more characters than the edit takes, no spaces at either end.
+    QString acceptedInput(const QString& text) const;
+
     // The Insert key confirms the entry from this edit. The key still reaches
     // the edit, but never changes its text: by then the edit shows the next
     // book.

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/dbcontrols.h"
+#include "app/entrylookup.h"
 #include "components/platform/platformfonts.h"
 #include "components/platform/windowplacement.h"
 #include "data/catalogtable.h"
@@ -54,6 +55,7 @@ TFMFSCAD::TFMFSCAD(CatalogueTable& scadData, QWidget* parent)
     DataSource1 = new DataSource(&scadData, this);
     DataSource1->setObjectName(u"DataSource1"_s);
     makeControls();
+    m_lookup = new EntryLookup(*this, scadData);
     resize(667, 420);
     centreOnScreen(*this, screen());
 }
@@ -239,6 +241,11 @@ void TFMFSCAD::make(QPushButton*& button, const Control& control)
     connect(button, &QPushButton::clicked, this, control.clicked);
 }
 
+void TFMFSCAD::setBookLookup(IsbnLookup* lookup)
+{
+    m_lookup->setLookup(lookup);
+}
+
 // --- Opening and closing
 
 void TFMFSCAD::OpenForInsert()
@@ -300,10 +307,12 @@ void TFMFSCAD::startEntry()
     EBarcode->setFocus();
     EBarcode->selectAll();
     ValidateEntry(false);
+    m_lookup->entryStarted();
 }
 
 void TFMFSCAD::FormClose()
 {
+    m_lookup->entryEnded();
     if (isPending(m_table))
         m_table.cancel();
 }

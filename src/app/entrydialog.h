@@ -18,6 +18,8 @@ class DataSource;
 class DBComboBox;
 class DBDateEdit;
 class DBEdit;
+class EntryLookup;
+class IsbnLookup;
 class NotesMemo;
 class QLabel;
 class QPushButton;
@@ -77,6 +79,11 @@ public:
     QPushButton* BBInserisci;
     QPushButton* BBEsci;
 
+    // The on-line catalogues in which "Codice" is looked up; none leaves the
+    // dialog without a look-up.
+    void setBookLookup(IsbnLookup* lookup);
+    EntryLookup* bookLookup() const { return m_lookup; }
+
     // Show the dialog modally in its mode; return when it has closed.
     void OpenForInsert();
     // Works on the table's current row, which the caller has made sure exists.
@@ -125,6 +132,7 @@ private:
 
     CatalogueTable& m_table;
     std::vector<DataControl*> m_dataControls;
+    EntryLookup* m_lookup;
 };
 
 // A row of the dialog's table of controls.

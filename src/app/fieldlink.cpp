@@ -149,7 +149,14 @@ QString closeForm(char32_t c)
         return letter;
     const Transliterations& transliterations = Transliterations::instance();
     QString form;
-    for (const char32_t latin : transliterations.toLatin(fromCodePoint(c)).toUcs4()) {
+    const QString latinText
+        = transliterations.toLatin(fromCodePoint(c)).normalized(QString::NormalizationForm_C);
+    for (const char32_t latin : latinText.toUcs4()) {
+        // A mark left over that the code page has no letter for is dropped,
+        // as the marks of a letter are (Greek final sigma is s with a macron
+        // below).
+        if (QChar::isMark(latin))
+            continue;
         if (codePage().holds(latin)) {
             form += fromCodePoint(latin);
         } else if (QString letter = withMarksOfTheCodePage(latin); !letter.isEmpty()) {

@@ -7,7 +7,9 @@
 #include "app/statisticswindow.h"
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
+#include "components/grid/gridsearchbox.h"
 #include "components/platform/busyprogress.h"
+#include "components/platform/fittedpicture.h"
 #include "components/platform/linklabel.h"
 #include "components/platform/platformfonts.h"
 #include "components/platform/splitbutton.h"
@@ -20,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -40,10 +43,28 @@ static void registerResources()
 
 namespace {
 
-// A panel with a lowered bevel of the given width, in the light 3D colour.
-QFrame* bevelPanel(const char* name, int bevel, QWidget* parent)
+// The column of command buttons. The buttons stand at fixed places; the
+// column is never made shorter than its lowest button and a margin as wide as
+// the one above the first, so that every button shows whole.
+class ButtonColumn : public QFrame
 {
-    auto* panel = new QFrame(parent);
+public:
+    using QFrame::QFrame;
+
+    QSize minimumSizeHint() const override
+    {
+        const QRect buttons = childrenRect();
+        if (buttons.isEmpty())
+            return QFrame::minimumSizeHint();
+        return {buttons.right() + 1 + buttons.left(), buttons.bottom() + 1 + buttons.top()};
+    }
+};
+
+// A panel with a lowered bevel of the given width, in the light 3D colour.
+template<class Panel = QFrame>
+Panel* bevelPanel(const char* name, int bevel, QWidget* parent)
+{
+    auto* panel = new Panel(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(bevel);
@@ -63,8 +84,7 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     setWindowTitle(Application::title());
     setFont(designFont("MS Sans Serif", 8));
     setBackgroundRole(QPalette::Button);
-    resize(966, 587);
-    centreOnScreen(*this, screen());
+    placeOnScreen(*this, {966, 587}, screen());
 
     cxGrid1DBTableView1 = new BandedTableView(dm.ScadData, this);
     configureMainGrid(*cxGrid1DBTableView1);
@@ -81,12 +101,17 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     layout->addWidget(makeHeader());
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
-    middle->addWidget(cxGrid1, 1);
+    auto* gridSide = new QVBoxLayout;
+    gridSide->setSpacing(0);
+    gridSide->addWidget(makeSearchStrip());
+    gridSide->addWidget(cxGrid1, 1);
+    middle->addLayout(gridSide, 1);
     middle->addWidget(makeButtonColumn());
     layout->addLayout(middle, 1);
     layout->addWidget(makeFooter());
     setCentralWidget(central);
 
+    setTabOrder(ECerca, cxGrid1);
     setTabOrder(cxGrid1, BBInserisci);
     setTabOrder(BBInserisci, BBModifica);
     setTabOrder(BBModifica, BBCancella);
@@ -118,10 +143,20 @@ void TFFMAIN::makeShortcuts()
     connect(SalvaOra, &QAction::triggered, this, &TFFMAIN::SalvaOraClick);
     connect(Annulla, &QAction::triggered, this, &TFFMAIN::AnnullaClick);
     connect(Ripeti, &QAction::triggered, this, &TFFMAIN::RipetiClick);
+    Cerca = command("Cerca", {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    connect(Cerca, &QAction::triggered, this, [this] {
+        ECerca->setFocus(Qt::ShortcutFocusReason);
+        ECerca->selectAll();
+    });
     // The status line tells what a deletion, an undo or a redo did.
     statusBar()->setObjectName(u"StatusLine"_s);
     statusBar()->setSizeGripEnabled(false);
     connect(&m_dm.journal(), &ChangeJournal::changeMade, this, &TFFMAIN::tellChange);
+    // The folder of the catalogue in use, for a person who keeps more than one.
+    auto* folder
+        = new QLabel(u"Catalogo: %1"_s.arg(QDir::toNativeSeparators(m_dm.ProgramDir)), statusBar());
+    folder->setObjectName(u"CatalogFolder"_s);
+    statusBar()->addPermanentWidget(folder);
 }
 
 QString TFFMAIN::webAddress()
@@ -135,10 +170,11 @@ QWidget* TFFMAIN::makeHeader()
     header->setFixedHeight(89);
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(3, 3, 3, 3);
-    auto* banner = new QLabel(header);
+    // On a screen too narrow for the designed width the picture gives up
+    // width, scaled down; the captions keep theirs.
+    auto* banner = new FittedPicture(QPixmap(u":/tomario/banner.png"_s), header);
     banner->setObjectName(u"Image1"_s);
-    banner->setPixmap(QPixmap(u":/tomario/banner.png"_s));
-    banner->setAlignment(Qt::AlignCenter);
+    banner->setAccessibleName(u"TOMARIO"_s);
     layout->addWidget(banner, 1);
 
     auto* box = new QWidget(header);
@@ -163,6 +199,32 @@ QWidget* TFFMAIN::makeHeader()
     return header;
 }
 
+// A slim strip above the grid: the search box, whose first focus makes the
+// search ready, with a progress window where that takes long.
+QWidget* TFFMAIN::makeSearchStrip()
+{
+    auto* strip = new QWidget(this);
+    strip->setObjectName(u"SearchStrip"_s);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(4, 3, 4, 3);
+    layout->setSpacing(6);
+    auto* label = new QLabel(u"Cerca:"_s, strip);
+    label->setObjectName(u"LabelCerca"_s);
+    ECerca = new GridSearchBox(*cxGrid1DBTableView1, cxGrid1, strip);
+    ECerca->setMinimumWidth(160);
+    ECerca->setMaximumWidth(360);
+    label->setBuddy(ECerca);
+    ECerca->setPreparation([this] {
+        BusyProgress progress(u"Preparazione della ricerca..."_s, this);
+        cxGrid1DBTableView1->prepareSearch(
+            [&progress](int percent) { progress.setPercent(percent); });
+    });
+    layout->addWidget(label);
+    layout->addWidget(ECerca, 1);
+    layout->addStretch(1);
+    return strip;
+}
+
 QPushButton* TFFMAIN::makeCommandButton(
     const char* name, const QString& caption, int top, QWidget* column)
 {
@@ -182,7 +244,7 @@ QPushButton* TFFMAIN::makeCommandButton(
 
 QWidget* TFFMAIN::makeButtonColumn()
 {
-    QFrame* column = bevelPanel("Panel2", 2, this);
+    QFrame* column = bevelPanel<ButtonColumn>("Panel2", 2, this);
     column->setFrameStyle(QFrame::Box | QFrame::Sunken);
     column->setFixedWidth(142);
     BBInserisci = makeCommandButton("BBInserisci", u"Inserisci"_s, 8, column);

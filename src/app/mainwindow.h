@@ -4,6 +4,7 @@
 
 class BandedGrid;
 class BandedTableView;
+class GridSearchBox;
 class QAction;
 class QLabel;
 class QMenu;
@@ -29,6 +30,8 @@ public:
 
     BandedGrid* cxGrid1;
     BandedTableView* cxGrid1DBTableView1;
+    // Words typed here find books in the grid; Ctrl+F comes here.
+    GridSearchBox* ECerca;
     QPushButton* BBInserisci;
     QPushButton* BBModifica;
     QPushButton* BBCancella;
@@ -43,6 +46,7 @@ public:
     QAction* SalvaOra;
     QAction* Annulla;
     QAction* Ripeti;
+    QAction* Cerca;
 
     // The address of the web link in the footer.
     static QString webAddress();
@@ -78,6 +82,7 @@ protected:
 private:
     bool hasFocusedBook() const;
     QWidget* makeHeader();
+    QWidget* makeSearchStrip();
     QWidget* makeButtonColumn();
     QWidget* makeFooter();
     QPushButton* makeCommandButton(

@@ -5,9 +5,17 @@
 #include "app/mainwindow.h"
 #include "app/programlock.h"
 #include "app/shutdownsignals.h"
+#include "components/grid/bandedgrid.h"
+#include "components/grid/gridfilter.h"
 #include "components/platform/busyprogress.h"
+#include "data/error.h"
 #include "listings/html/cellstyle.h"
 #include "listings/report/catalogreport.h"
+#include "lookup/isbnlookup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,7 +41,7 @@ bool TomarioProgram::start()
     // A signal that comes while the catalogue loads, or while a start-up box
     // is open, answers the box and ends the program once start-up is done.
     m_signals = std::make_unique<ShutdownSignals>();
-    m_lock = std::make_unique<ProgramLock>(programDirOf(m_options.executablePath));
+    m_lock = std::make_unique<ProgramLock>(catalogueDir());
     if (!m_lock->acquire()) {
         m_lock.reset();
         m_options.report(ProgramLock::refusalMessage());
@@ -44,6 +52,7 @@ bool TomarioProgram::start()
 
     TDM1::Options dm;
     dm.executablePath = m_options.executablePath;
+    dm.catalogueDir = m_options.catalogueDir;
     dm.settings = m_options.settings;
     dm.report = m_options.report;
     dm.inform = m_options.inform;
@@ -63,8 +72,11 @@ bool TomarioProgram::start()
     // The entry dialog and the report form stay hidden; the main window's
     // commands use them.
     m_fmfscad = std::make_unique<TFMFSCAD>(m_dm1->ScadData);
+    m_lookup = std::make_unique<IsbnLookup>(m_options.lookup);
+    m_fmfscad->setBookLookup(m_lookup.get());
     m_ffmain->setEntryForm(m_fmfscad.get());
     m_ffqrstscad = std::make_unique<TFFQRSTSCAD>(m_dm1->ScadData);
+    m_ffqrstscad->setCatalogueFolder(m_dm1->ProgramDir);
     m_ffmain->setReportForm(m_ffqrstscad.get());
     // Closing the main window ends the program, whatever else is open.
     QObject::connect(m_ffmain.get(), &TFFMAIN::closed, qApp, &QCoreApplication::quit);
@@ -82,10 +94,32 @@ int TomarioProgram::run()
     int result = 0;
     if (!m_signals->received()) {
         m_ffmain->showMaximized();
+        if (!m_fileToOpen.isEmpty()) {
+            QTimer::singleShot(0, m_ffmain.get(), [this] { openFile(m_fileToOpen); });
+        }
         result = QCoreApplication::exec();
     }
     finish();
     return result;
+}
+
+QString TomarioProgram::catalogueDir() const
+{
+    return m_options.catalogueDir.isEmpty() ? programDirOf(m_options.executablePath)
+                                            : folderPathOf(m_options.catalogueDir);
+}
+
+void TomarioProgram::openFile(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"flt"_s) {
+        m_ffmain->cxGrid1->filter().editFilter(path);
+    } else if (suffix == u"trp"_s) {
+        m_ffqrstscad->report().previewFile(path);
+    } else {
+        throw Error(u"Il file \"%1\" non e' un filtro (.flt) ne' un file di pagine di stampa "
+                    "(.trp): TOMARIO non lo apre"_s.arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 void TomarioProgram::finish()
@@ -94,6 +128,7 @@ void TomarioProgram::finish()
         return;
     m_ffqrstscad.reset();
     m_fmfscad.reset();
+    m_lookup.reset();
     m_ffmain.reset();
     // Signals stay caught while the catalogue is written, and answer the
     // boxes that the shutdown may show.

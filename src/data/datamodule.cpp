@@ -18,8 +18,12 @@ const QString JournalFileName = u"Librdata.journal"_s;
 
 QString programDirOf(const QString& executablePath)
 {
-    QString dir
-        = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(executablePath).absolutePath()));
+    return folderPathOf(QFileInfo(executablePath).absolutePath());
+}
+
+QString folderPathOf(const QString& folder)
+{
+    QString dir = QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
     if (!dir.endsWith(QDir::separator()))
         dir += QDir::separator();
     return dir;
@@ -45,7 +49,8 @@ TDM1::TDM1(Options options, QObject* parent)
 
 void TDM1::DataModuleCreate()
 {
-    ProgramDir = programDirOf(m_options.executablePath);
+    ProgramDir = m_options.catalogueDir.isEmpty() ? programDirOf(m_options.executablePath)
+                                                  : folderPathOf(m_options.catalogueDir);
     if (ScadData.isOpen())
         ScadData.close();
     ScadData.open();

@@ -18,6 +18,8 @@ extern const QString JournalFileName;
 
 // The folder of the executable at path, ending in exactly one separator.
 QString programDirOf(const QString& executablePath);
+// The absolute path of a folder, ending in exactly one separator.
+QString folderPathOf(const QString& folder);
 
 // The data module: the catalogue table, its data source for the main window
 // and the program's folder. It loads the data file when the program starts
@@ -53,13 +55,16 @@ public:
         Reporter inform;
         // Whether to restore an emergency copy; no when not given.
         Asker ask;
+        // The folder of the catalogue; the executable's folder when empty.
+        QString catalogueDir;
     };
 
     explicit TDM1(Options options, QObject* parent = nullptr);
 
     CatalogueTable ScadData;
     DataSource DSScad;
-    // Set by DataModuleCreate, never changed afterwards.
+    // The catalogue's folder, ending in exactly one separator. Set by
+    // DataModuleCreate, never changed afterwards.
     QString ProgramDir;
 
     void DataModuleCreate();

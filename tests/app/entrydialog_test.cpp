@@ -7,6 +7,7 @@
 #include "data/datamodule.h"
 #include "messageboxes.h"
 #include "testenvironment.h"
+#include "windowfit.h"
 
 #include <QClipboard>
 #include <QDropEvent>
@@ -292,6 +293,20 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY2(hasFocus(next), qPrintable(next->objectName()));
         }
+    }
+
+    // At its designed size the dialog fits the smallest screens, and every
+    // control shows whole in it; only the strip above the buttons starts left
+    // of the panel, as designed.
+    void fitsSmallScreens()
+    {
+        show(TFMFSCAD::emInsert);
+        for (const WindowFit::Screen& screen : WindowFit::smallScreens) {
+            QVERIFY2(
+                dialog->width() <= screen.room.width() && dialog->height() <= screen.room.height(),
+                screen.name);
+        }
+        QCOMPARE(WindowFit::cutControls(*dialog), QStringList {u"FMFSCAD/Panel1/Panel2"_s});
     }
 
     // Each row of the dialog's own table of controls is the design's, and

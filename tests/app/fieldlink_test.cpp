@@ -79,6 +79,7 @@ TEST(FieldInput, AcceptsWhatTheCodePageHoldsOrCloseForms)
         {"marks kept where the code page has them", asTyped, u"\u1ec7\u01d8\u0219",
             u"\u00ea\u00fcs", u""},
         {"greek", asTyped, u"\u03a9\u03bc\u03ad\u03b3\u03b1 \u039c", u"Om\u00e9ga M", u""},
+        {"greek final sigma", upper, u"\u038c\u03bc\u03b7\u03c1\u03bf\u03c2", u"\u00d3MEROS", u""},
         {"decomposed", upper, u"e\u0301o\u030b", u"\u00c9\u00d6", u""},
         {"stroke, dotless, ligature", asTyped, u"\u0142\u0131\u0133\u01c5", u"liijDz", u""},
         {"no letters", asTyped, u"a\u2192b\u2260c\U0001F600d", u"abcd", u"\u2192\u2260\U0001F600"},

@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/shellopen.h"
 #include "components/grid/bandedtableview.h"
+#include "components/grid/gridsearchbox.h"
 #include "data/datamodule.h"
 #include "testenvironment.h"
 
@@ -144,6 +145,23 @@ private slots:
         QCOMPARE(page.count("<TR>"), 1 + 3);
         QCOMPARE(page.count(".Style"), 5);
         QCOMPARE(opened.size(), 1);
+    }
+
+    // The page holds the books the search found, in the grid's order.
+    void searchedGridWritesTheBooksFound()
+    {
+        addBooks({"Alfa", "Beta", "Gamma", "Gemma"});
+        BandedTableView& view = *window->cxGrid1DBTableView1;
+        view.sortBy(view.layout().columnOf(Field::Titolo), SortOrder::Descending);
+        window->ECerca->setText(u"MMA"_s);
+        window->StampaHTMLselezione1Click();
+        const QByteArray page = TestEnvironment::readFile(listingPath());
+        QCOMPARE(page.count("<TR>"), 1 + 3 + 2 * 2);
+        const qsizetype gemma = page.indexOf(">Gemma</TD>");
+        const qsizetype gamma = page.indexOf(">Gamma</TD>");
+        QVERIFY(gemma > 0 && gamma > gemma);
+        QVERIFY(!page.contains(">Alfa</TD>"));
+        QVERIFY(!page.contains(">Beta</TD>"));
     }
 
     void emptyCatalogueWritesAndOpensNothing()

@@ -5,6 +5,7 @@
 #include "app/programlock.h"
 #include "data/catalogtable.h"
 #include "data/error.h"
+#include "listings/report/catalogreport.h"
 #include "messageboxes.h"
 #include "testenvironment.h"
 
@@ -154,6 +155,16 @@ private slots:
         }
         QVERIFY(readFile(file).contains("\tUNO\t"));
         QVERIFY(readFile(file).endsWith("\r\n"));
+    }
+
+    // Printing with no printer proposes a PDF file beside the catalogue.
+    void printingWithoutAPrinterProposesAFileBesideTheCatalogue()
+    {
+        QTemporaryDir dir;
+        TomarioProgram program({dir.filePath(u"Tomario"_s), RegionalSettings::italian()});
+        QVERIFY(program.start());
+        QCOMPARE(
+            program.FFQRSTSCAD()->report().proposedOutputFile(), dir.filePath(u"Catalogo.pdf"_s));
     }
 
     void secondCopyIsRefusedWithoutTouchingTheFile()

@@ -13,6 +13,7 @@ GridFilterBar::GridFilterBar(QWidget* parent)
     : QWidget(parent)
     , m_enabled(new QCheckBox(this))
     , m_text(new QLabel(this))
+    , m_search(new QLabel(this))
     , m_customize(new QPushButton(componentText(u"Customize..."), this))
 {
     setObjectName(u"FilterBar"_s);
@@ -22,8 +23,13 @@ GridFilterBar::GridFilterBar(QWidget* parent)
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(m_enabled);
     layout->addWidget(m_text, 1);
+    layout->addWidget(m_search);
     layout->addWidget(m_customize);
     m_text->setTextFormat(Qt::PlainText);
+    m_search->setTextFormat(Qt::PlainText);
+    m_search->setObjectName(u"SearchShown"_s);
+    m_search->hide();
+    m_customize->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     // The bar is worked with the mouse: Tab goes from the grid to the next
     // control of the window.
     m_enabled->setFocusPolicy(Qt::NoFocus);
@@ -38,5 +44,23 @@ void GridFilterBar::show(const QString& text, bool enabled)
     m_enabled->setChecked(enabled);
     m_text->setText(text.isEmpty() ? componentText(u"<Filter is Empty>") : text);
     m_customize->setText(componentText(u"Customize..."));
+    m_enabled->setVisible(true);
+    m_text->setVisible(true);
+    static_cast<QBoxLayout*>(layout())->setStretchFactor(m_search, 0);
     setVisible(true);
+}
+
+void GridFilterBar::showSearchOnly()
+{
+    m_enabled->setVisible(false);
+    m_text->setVisible(false);
+    static_cast<QBoxLayout*>(layout())->setStretchFactor(m_search, 1);
+    m_customize->setText(componentText(u"Customize..."));
+    setVisible(true);
+}
+
+void GridFilterBar::setSearch(const QString& search)
+{
+    m_search->setText(u"Cerca: \u00AB%1\u00BB"_s.arg(search));
+    m_search->setVisible(!search.isEmpty());
 }

@@ -251,6 +251,24 @@ void Report::preview()
     }
     if (m_busy)
         return;
+    runPreview([](ReportPreview& window) { window.generate(); });
+}
+
+void Report::previewFile(const QString& path)
+{
+    if (m_preview) {
+        bringToFront(*m_preview);
+        m_preview->loadFromFile(path);
+        return;
+    }
+    runPreview([&path](ReportPreview& window) {
+        if (!window.loadFromFile(path))
+            window.close();
+    });
+}
+
+void Report::runPreview(const std::function<void(ReportPreview&)>& fill)
+{
     ReportPreview window(*this);
     m_preview = &window;
     QEventLoop loop;
@@ -258,7 +276,7 @@ void Report::preview()
     // The program's last window closed: the preview goes with it.
     connect(qApp, &QGuiApplication::lastWindowClosed, &window, &QWidget::close);
     window.showMaximized();
-    window.generate();
+    fill(window);
     if (window.isVisible())
         loop.exec();
     m_preview = nullptr;
@@ -270,6 +288,21 @@ bool Report::canPrint()
     if (p.outputFormat() == QPrinter::PdfFormat)
         return !p.outputFileName().isEmpty();
     return !p.printerName().isEmpty();
+}
+
+bool Report::chooseDestination(QWidget* parent, int pageCount)
+{
+    if (canPrint())
+        return true;
+    QPrinter& p = printer();
+    const QPrinter::OutputFormat format = p.outputFormat();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(m_proposedOutputFile);
+    if (printerSetup(parent, pageCount) && canPrint())
+        return true;
+    p.setOutputFileName(QString());
+    p.setOutputFormat(format);
+    return false;
 }
 
 bool Report::printerSetup(QWidget* parent, int pageCount)

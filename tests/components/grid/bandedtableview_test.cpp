@@ -523,9 +523,9 @@ TEST_F(BandedTableViewTest, EmptyCatalogue)
 
 TEST_F(BandedTableViewTest, DistinctValuesInTheColumnsOrder)
 {
-    EXPECT_EQ(view->distinctValues(column(Field::Lingua)),
+    EXPECT_EQ(view->distinctValues(column(Field::Lingua)).toStringList(),
         (QStringList {u"FRANCESE"_s, u"INGLESE"_s, u"ITALIANO"_s}));
-    EXPECT_EQ(view->distinctValues(column(Field::Prezzo)),
+    EXPECT_EQ(view->distinctValues(column(Field::Prezzo)).toStringList(),
         (QStringList {u"5,00"_s, u"7,00"_s, u"10,00"_s, u"20,00"_s}));
 }
 
@@ -605,8 +605,8 @@ TEST_F(BandedTableViewTest, ChangesKeepTheSameRowsAsAFreshView)
 
 // A figure of the shown books kept one book at a time by the view's signals
 // (here the number of books and the letters of their authors) is always that
-// of the books shown, through stores, changes, deletions, filters, sorting
-// and grouping.
+// of the books shown, through stores, changes, deletions, filters, searches,
+// sorting and grouping.
 TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
 {
     struct Figure
@@ -646,8 +646,9 @@ TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
         seed = seed * 1103515245u + 12345u;
         return int((seed >> 16) % uint32_t(n));
     };
+    const char* searches[] = {"", "ro", "bianchi", "t1 ro", "t", "zz"};
     for (int step = 0; step < 200; ++step) {
-        switch (next(6)) {
+        switch (next(7)) {
         case 0:
             addBook({{Field::Titolo, u"T%1"_s.arg(next(50))},
                 {Field::Autore, QString::fromLatin1(authors[next(5)])}});
@@ -672,6 +673,9 @@ TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
             break;
         case 4:
             view->setFilterEnabled(!view->isFilterEnabled());
+            break;
+        case 5:
+            view->setSearch(QString::fromLatin1(searches[next(6)]));
             break;
         default:
             if (view->groupedColumns().empty())
