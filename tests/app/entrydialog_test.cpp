@@ -274,7 +274,6 @@ private slots:
         for (int i = 0; i < dialog->CBFormato->count(); ++i)
             items << dialog->CBFormato->itemText(i);
         QCOMPARE(items, (QStringList {u"CARTACEO"_s, u"E-BOOK"_s, u"CD"_s, u"CASSETTA"_s}));
-        QVERIFY(dialog->EDPubblica->calendarPopup());
         QCOMPARE(dialog->EDPubblica->displayFormat(), u"dd/MM/yyyy"_s);
         QCOMPARE(dialog->EDPubblica->calendar()->todayButton()->text(), u"Today"_s);
         QCOMPARE(dialog->MENote->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -462,6 +461,27 @@ private slots:
         QCOMPARE(dialog->ETitolo->text(), confirms ? QString() : u"LIBRO"_s);
         if (auto* lineEdit = qobject_cast<DBEdit*>(control))
             QCOMPARE(lineEdit->text(), shown);
+    }
+
+    // The handler of the Insert key confirms only for that key and only from
+    // an edit of the dialog that confirms with it.
+    void insertKeyHandlerLooksAtKeyAndSender()
+    {
+        show(TFMFSCAD::emInsert);
+        type(dialog->ETitolo, u"LIBRO"_s);
+        leave(dialog->ETitolo);
+        DBEdit elsewhere(Field::Argomento);
+        elsewhere.setInsertKeyConfirms(true);
+        const std::pair<QObject*, int> ignored[] = {{dialog->ETitolo, Qt::Key_Insert},
+            {dialog->EDPubblica, Qt::Key_Insert}, {dialog->EArgomento, Qt::Key_Delete},
+            {&elsewhere, Qt::Key_Insert}, {nullptr, Qt::Key_Insert}};
+        for (const auto& [sender, key] : ignored) {
+            dialog->DBComboBox3KeyDown(sender, key);
+            QVERIFY2(table().recordCount() == 0,
+                qPrintable(sender ? sender->objectName() : u"no sender"_s));
+        }
+        dialog->DBComboBox3KeyDown(dialog->EArgomento, Qt::Key_Insert);
+        QCOMPARE(table().recordCount(), 1);
     }
 
     // The amount typed with the regional separator is stored by the Insert
@@ -1052,6 +1072,19 @@ private slots:
         QCOMPARE(calendar->yearShown(), 1980);
         QCOMPARE(calendar->monthShown(), 9);
         QCOMPARE(calendar->selectedDate(), QDate(1980, 9, 30));
+        QTest::keyClick(popupFocus(), Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+
+        // The keys of a drop-down open it too, on the date typed.
+        for (const auto& [key, modifiers] :
+            {std::pair(Qt::Key_Down, Qt::AltModifier), std::pair(Qt::Key_F4, Qt::NoModifier)}) {
+            QVERIFY(hasFocus(date));
+            QTest::keyClick(date, key, modifiers);
+            QTRY_VERIFY(calendar->isVisible());
+            QCOMPARE(calendar->selectedDate(), QDate(1980, 9, 30));
+            QTest::keyClick(popupFocus(), Qt::Key_Escape);
+            QTRY_VERIFY(!calendar->isVisible());
+        }
     }
 
     // Under a locale with digits of its own, the date shows and is typed with
