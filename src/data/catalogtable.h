@@ -190,7 +190,7 @@ private:
     const StoredRow& stored(RowId row) const;
     StoredRow& stored(RowId row);
     QByteArrayView storedText(RowId row, int slot) const;
-    QString textOf(const FieldValue& value, Field field) const;
+    QString textOf(const FieldValue& value) const;
 
     void requireOpen() const;
     void requireEditing() const;
