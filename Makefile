@@ -18,7 +18,7 @@ FUZZ_SECONDS ?= 300
 CLANG_CXX  ?= clang++-14
 
 configure = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2)
-fuzz_targets = fuzz_data_file fuzz_filter_file fuzz_page_store_file
+fuzz_targets = fuzz_data_file fuzz_filter_file fuzz_page_store_file fuzz_journal_file
 
 .PHONY: run test bench fuzz build build-clang test-asan lint format clean
 
