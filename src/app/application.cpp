@@ -3,9 +3,11 @@
 #include "components/platform/platformfonts.h"
 #include "data/error.h"
 
-#include <QFileInfo>
 #include <QGridLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -15,6 +17,20 @@ Application::Application(int& argc, char** argv)
     setApplicationName(u"TOMARIO"_s);
     setApplicationVersion(u"1.0.0.0"_s);
     installFontSubstitutions();
+    installQtTranslations();
+}
+
+// Qt's own dialogs (files, printing, page set-up, colours) and the standard
+// buttons of its boxes speak Italian, as the rest of the program does. The
+// few boxes whose English texts are designed set them themselves.
+void Application::installQtTranslations()
+{
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Italian, QLocale::Italy), u"qtbase"_s, u"_"_s,
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
@@ -31,16 +47,12 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 QString Application::titleFor(const QString& executablePath)
 {
-    const QString name = QFileInfo(executablePath).fileName();
-    QString stem = name.left(name.indexOf(u'.'));
-    if (stem.isEmpty())
-        return stem;
-    return stem.left(1) + stem.mid(1).toLower();
+    return applicationTitleFor(executablePath);
 }
 
 QString Application::title()
 {
-    return titleFor(applicationFilePath());
+    return applicationTitle();
 }
 
 void Application::showErrorBox(const QString& message)

@@ -34,4 +34,7 @@ public:
     // A question with Yes and No, a question icon and the title; true for Yes.
     // Esc answers No.
     static bool askQuestion(const QString& text);
+
+private:
+    void installQtTranslations();
 };

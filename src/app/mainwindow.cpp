@@ -332,6 +332,9 @@ void TFFMAIN::BBCancellaClick()
     QMessageBox question(QMessageBox::Question, u"Confirm"_s,
         u"Confermi cancellazione nominativo ?"_s, QMessageBox::Yes | QMessageBox::No);
     question.setObjectName(u"ConfirmDelete"_s);
+    // The buttons keep their English texts whatever language Qt speaks.
+    question.button(QMessageBox::Yes)->setText(u"&Yes"_s);
+    question.button(QMessageBox::No)->setText(u"&No"_s);
     question.setDefaultButton(QMessageBox::Yes);
     question.setEscapeButton(QMessageBox::No);
     Application::fitCaption(question);

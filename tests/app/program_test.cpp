@@ -8,8 +8,13 @@
 #include "messageboxes.h"
 #include "testenvironment.h"
 
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -116,6 +121,30 @@ private slots:
         const QFontMetrics metrics(font);
         const int needed = metrics.horizontalAdvance(caption) + 8 * metrics.height();
         QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_s.arg(width).arg(needed)));
+    }
+
+    // Qt's own dialogs and the standard buttons of boxes speak Italian; the
+    // English texts the program designs (the delete question) stay.
+    void qtDialogsSpeakItalian()
+    {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Save | QMessageBox::Close);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"Annulla"_s);
+        QCOMPARE(box.button(QMessageBox::Save)->text(), u"Salva"_s);
+        QCOMPARE(box.button(QMessageBox::Close)->text(), u"Chiudi"_s);
+
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        QCOMPARE(files.labelText(QFileDialog::LookIn), u"Cerca in:"_s);
+        QCOMPARE(files.labelText(QFileDialog::Reject), u"Annulla"_s);
+        QColorDialog colours;
+        colours.setOption(QColorDialog::DontUseNativeDialog);
+        QCOMPARE(colours.windowTitle(), u"Seleziona colore"_s);
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        QCOMPARE(print.windowTitle(), u"Stampa"_s);
+        QPageSetupDialog pageSetup(&printer);
+        QCOMPARE(pageSetup.windowTitle(), u"Impostazione pagina"_s);
     }
 
     void fullRunWritesTheCatalogue()
