@@ -450,6 +450,34 @@ TEST_F(ChangeJournalTest, JournalThatCannotBeWrittenIsToldOnce)
     EXPECT_EQ(module->ScadData.recordCount(), 4);
 }
 
+// The disk fills up while a record is written: the system takes part of it,
+// then refuses the rest. The user reads the system's reason, and the journal
+// stays whole, without the record cut short.
+TEST_F(ChangeJournalTest, JournalOnAFullDiskGivesTheSystemsReason)
+{
+    QTemporaryDir programDir;
+    writeFile(programDir.filePath(u"Librdata.dat"_s), catalogue);
+    const auto module = start(programDir.path());
+    add(*module, u"UNO"_s);
+    const QString journal = programDir.filePath(u"Librdata.journal"_s);
+    const QByteArray before = readFile(journal);
+    TestEnvironment::withFileSizeLimit(before.size() + 40, [&] { add(*module, u"DUE"_s); });
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(u"Impossibile scrivere nel registro \"%1\": %2.\n\n"_s.arg(
+        journal, qt_error_string(EFBIG))))
+        << reports[0].toStdString();
+    EXPECT_EQ(readFile(journal), before);
+
+    // A journal that cannot be created says why too.
+    reports.clear();
+    module->saveNow();
+    TestEnvironment::withFileSizeLimit(10, [&] { add(*module, u"TRE"_s); });
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(u"Impossibile creare il registro \"%1\": %2.\n\n"_s.arg(
+        journal, qt_error_string(EFBIG))))
+        << reports[0].toStdString();
+}
+
 // --- Emergency copies
 
 // A failed shutdown save leaves an emergency copy; the next start offers it
