@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
@@ -84,11 +85,14 @@ void Application::fitCaption(QMessageBox& box)
             grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-bool Application::askQuestion(const QString& text)
+bool Application::askQuestion(const QString& text, const QString& yes, const QString& no)
 {
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, title(), text);
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::NoRole);
+    box.setDefaultButton(yesButton);
+    box.setEscapeButton(noButton);
     fitCaption(box);
-    return box.exec() == QMessageBox::Yes;
+    box.exec();
+    return box.clickedButton() == yesButton;
 }

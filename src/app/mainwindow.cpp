@@ -116,6 +116,10 @@ void TFFMAIN::makeShortcuts()
     statusBar()->setObjectName(u"StatusLine"_s);
     statusBar()->setSizeGripEnabled(false);
     connect(&m_dm.journal(), &ChangeJournal::changeMade, this, &TFFMAIN::tellChange);
+    // Said once: the catalogue was read in forms of dates and amounts other
+    // than the present settings'.
+    if (!m_dm.formsNote().isEmpty())
+        statusBar()->showMessage(m_dm.formsNote());
 }
 
 QString TFFMAIN::webAddress()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/platform/busyprogress.h"
 #include "data/datamodule.h"
 #include "data/regionalsettings.h"
 
@@ -28,6 +29,8 @@ public:
         // question box, or report and no when a test gives report alone.
         TDM1::Reporter inform {};
         TDM1::Asker ask {};
+        // How long the catalogue loads before its progress shows.
+        int loadProgressDelayMs = BusyProgress::delayMs;
     };
 
     explicit TomarioProgram(Options options);

@@ -314,6 +314,27 @@ void ChangeJournal::onChangeStored(const TableChange& change)
     emit changeMade(change, ChangeOrigin::User);
 }
 
+void ChangeJournal::bringIn(std::vector<TableChange> changes)
+{
+    if (changes.empty())
+        return;
+    m_table.beginBulkChanges();
+    try {
+        for (TableChange& change : changes) {
+            if (change.kind == TableChange::Kind::Insert)
+                change.row = m_table.rowIdLimit();
+            apply(change);
+            m_history.record(change);
+            write(ChangeOrigin::User, change);
+            emit changeMade(change, ChangeOrigin::User);
+        }
+    } catch (...) {
+        m_table.endBulkChanges();
+        throw;
+    }
+    m_table.endBulkChanges();
+}
+
 void ChangeJournal::undo()
 {
     if (!m_history.canUndo())
