@@ -297,7 +297,10 @@ void TDM1::DataModuleDestroy()
 {
     bool saved = false;
     if (!mayReplaceDataFile()) {
-        saveEmergencyCopy();
+        // The file stays as it was: a session that changed nothing needs no
+        // copy, which the next start would offer back for nothing.
+        if (m_journal.canUndo())
+            saveEmergencyCopy();
     } else {
         try {
             saveDataFile();

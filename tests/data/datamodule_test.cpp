@@ -340,3 +340,18 @@ TEST_F(DataFileFormsTest, FileThatNoFormReadsIsNeverReplaced)
             reports[1].startsWith(u"Il catalogo e' stato salvato in una copia di emergenza"_s));
     }
 }
+
+// A file that is not replaced, after a session that changed nothing: no
+// emergency copy, which the next start would offer for nothing.
+TEST_F(DataFileFormsTest, UntouchedSessionOnAFileNotReplacedLeavesNoCopy)
+{
+    const QByteArray german
+        = header + "A1\tUNO\t\t\t\t31.12.2005\t\t100\t\t\t10,30\t0,00\t\t051231100000\r\n";
+    writeFile(dataFile(), german);
+    const auto module = startUnder(american());
+    ASSERT_EQ(reports.size(), 1);
+    module->DataModuleDestroy();
+    EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(readFile(dataFile()), german);
+    EXPECT_FALSE(QDir(dir.filePath(u"emergency"_s)).exists());
+}
