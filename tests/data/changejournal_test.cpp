@@ -475,8 +475,8 @@ TEST_F(ChangeJournalTest, JournalOnAFullDiskGivesTheSystemsReason)
     module->saveNow();
     TestEnvironment::withFileSizeLimit(10, [&] { add(*module, u"TRE"_s); });
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].startsWith(u"Impossibile creare il registro \"%1\": %2.\n\n"_s.arg(
-        journal, qt_error_string(EFBIG))))
+    EXPECT_TRUE(reports[0].startsWith(
+        u"Impossibile creare il registro \"%1\": %2.\n\n"_s.arg(journal, qt_error_string(EFBIG))))
         << reports[0].toStdString();
 }
 
