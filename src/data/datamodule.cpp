@@ -147,8 +147,8 @@ PendingIdentity TDM1::loadDataFile()
 }
 
 // Loads the file in the first of the forms that reads its dates and amounts.
-// When none does, the table holds what the first form read, and its error is
-// thrown; any other error ends the trying.
+// When none does, the table holds the rows of the form that read the most,
+// and the first form's error is thrown; any other error ends the trying.
 QString TDM1::loadInForms(
     const QString& path, const std::vector<RegionalSettings>& forms, PendingIdentity& loaded)
 {
@@ -200,7 +200,7 @@ QString TDM1::loadInForms(
             // It stops where it stopped before.
         }
     }
-    throw *firstError;
+    throw FieldText::ValueError(firstError->message(), firstError->field());
 }
 
 // The forms of the file's last save, when known, then those of the present

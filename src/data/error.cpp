@@ -31,7 +31,7 @@ QString withFullStop(const QString& message)
 QString applicationTitleFor(const QString& executablePath)
 {
     const QString name = QFileInfo(executablePath).fileName();
-    const QString stem = name.left(name.indexOf(u'.'));
+    QString stem = name.left(name.indexOf(u'.'));
     if (stem.isEmpty())
         return stem;
     return stem.left(1) + stem.mid(1).toLower();
