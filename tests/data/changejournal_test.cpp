@@ -372,8 +372,10 @@ TEST_F(ChangeJournalTest, DamagedJournalsNeverStopTheStartAndAreNeverLost)
 TEST_F(ChangeJournalTest, RecordThatDoesNotFitEndsTheReplay)
 {
     writeFile(dataFile(), catalogue);
-    JournalRecord fitting {1, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 2, {}, {}}};
-    JournalRecord stray {2, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 99, {}, {}}};
+    RowImage gone;
+    gone.scalars.date = int32_t(QDate(1980, 1, 1).toJulianDay());
+    JournalRecord fitting {1, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 2, gone, {}}};
+    JournalRecord stray {2, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 99, gone, {}}};
     const JournalHeader journalHeader {fixedSecond(), DataFileIdentity::ofParts({catalogue}),
         ChangeJournal::settingsText(RegionalSettings::italian())};
     const QByteArray bytes = JournalFormat::encodeHeader(journalHeader)

@@ -3,7 +3,9 @@
 // - the journal's reader takes the records up to the first that is cut short
 //   or damaged, and those records encode back to the very bytes read;
 // - the replay never throws and leaves the table browsing and whole: saved,
-//   it loads back to the same bytes;
+//   it loads back without an error, every row, and from then on saves and
+//   loads to the same bytes (a number, date or key left empty reads back as
+//   its default, as the data file has it);
 // - the bytes found are never lost: they stay at the journal's name, or a
 //   copy of them is kept beside it;
 // - a journal the start goes on with takes the next change as a sound record.
@@ -120,11 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     journal.start(path, PendingIdentity(catalogueIdentity()));
 
     require(table.state() == CatalogueTable::State::Browse);
-    const QByteArray saved = table.saveToBytes();
     CatalogueTable again(RegionalSettings::italian());
     again.open();
-    again.loadFromBytes(saved);
-    require(again.recordCount() == table.recordCount() && again.saveToBytes() == saved);
+    require(again.loadFromBytes(table.saveToBytes()).isEmpty());
+    require(again.recordCount() == table.recordCount());
+    const QByteArray saved = again.saveToBytes();
+    CatalogueTable third(RegionalSettings::italian());
+    third.open();
+    third.loadFromBytes(saved);
+    require(third.saveToBytes() == saved);
 
     bool kept = false;
     for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
