@@ -342,22 +342,33 @@ void TDM1::saveNow()
     m_journal.restart(PendingIdentity(std::move(written)));
 }
 
+namespace {
+
+// The values of a new book, as the catalogue gives them to every row it
+// appends: the entry's and the load's.
+void giveNewBookDefaults(CatalogueTable& table, const QString& key)
+{
+    table.setValue(Field::Note, QString());
+    table.setValue(Field::Barcode, QString());
+    table.setValue(Field::Titolo, QString());
+    table.setValue(Field::Autore, QString());
+    table.setValue(Field::Casaedi, QString());
+    table.setValue(Field::Argomento, QString());
+    table.setValue(Field::AnnoPubblicazione, QDate(1900, 1, 1));
+    table.setValue(Field::Collana, QString());
+    table.setValue(Field::NPagine, qint32(0));
+    table.setValue(Field::Lingua, QString());
+    table.setValue(Field::Formato, QString());
+    table.setValue(Field::Prezzo, 0.0);
+    table.setValue(Field::Costo, 0.0);
+    table.setValue(Field::NumScad, key);
+}
+
+} // namespace
+
 void TDM1::ScadDataAfterInsert()
 {
-    ScadData.setValue(Field::Note, QString());
-    ScadData.setValue(Field::Barcode, QString());
-    ScadData.setValue(Field::Titolo, QString());
-    ScadData.setValue(Field::Autore, QString());
-    ScadData.setValue(Field::Casaedi, QString());
-    ScadData.setValue(Field::Argomento, QString());
-    ScadData.setValue(Field::AnnoPubblicazione, QDate(1900, 1, 1));
-    ScadData.setValue(Field::Collana, QString());
-    ScadData.setValue(Field::NPagine, qint32(0));
-    ScadData.setValue(Field::Lingua, QString());
-    ScadData.setValue(Field::Formato, QString());
-    ScadData.setValue(Field::Prezzo, 0.0);
-    ScadData.setValue(Field::Costo, 0.0);
-    ScadData.setValue(Field::NumScad, m_timeStamp.now());
+    giveNewBookDefaults(ScadData, m_timeStamp.now());
 }
 
 QString TDM1::freeFileName(const QString& dir, const QString& stem, const QString& suffix) const
@@ -575,11 +586,14 @@ void TDM1::restoreEmergencyCopy(const EmergencyCopy& copy, JournalAfterCopy jour
 void TDM1::keepCatalogue(const EmergencyCopy& copy, JournalAfterCopy journal)
 {
     auto other = std::make_unique<OtherVersion>();
+    // Read as the catalogue reads a file, new-book values first.
     other->copy = std::make_unique<CatalogueTable>(ScadData.regionalSettings());
-    other->copy->open();
+    CatalogueTable& read = *other->copy;
+    read.setAfterInsert([this, &read] { giveNewBookDefaults(read, m_timeStamp.now()); });
+    read.open();
     const std::optional<RegionalSettings> forms = rememberedForms(copy.path);
     try {
-        other->copy->loadFromBytes(copy.bytes, {}, forms ? &*forms : nullptr);
+        read.loadFromBytes(copy.bytes, {}, forms ? &*forms : nullptr);
     } catch (const Error&) {
         // What the copy holds before a value it cannot take is brought in;
         // the copy itself is kept whole.
