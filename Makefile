@@ -24,7 +24,7 @@ FUZZ_SECONDS ?= 300
 CLANG_CXX  ?= clang++-14
 
 configure = cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(2)
-fuzz_targets = fuzz_data_file fuzz_filter_file fuzz_page_store_file \
+fuzz_targets = fuzz_data_file fuzz_filter_file fuzz_page_store_file fuzz_journal_file \
     fuzz_open_library_books fuzz_open_library_edition fuzz_google_books
 
 .PHONY: run test bench fuzz build build-clang test-asan lint format clean install deb

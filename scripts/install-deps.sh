@@ -9,6 +9,8 @@ set -euo pipefail
 build_packages=(
     make cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev libicu-dev
+    # Qt's own Italian texts, for its file, print and colour dialogs.
+    qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     librsvg2-bin

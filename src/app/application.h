@@ -39,7 +39,11 @@ public:
     // a caption that does not fit beside the title bar's icon and buttons.
     static void fitCaption(QMessageBox& box);
 
-    // A question with Yes and No, a question icon and the title; true for Yes.
-    // Esc answers No.
-    static bool askQuestion(const QString& text);
+    // A question with two buttons that say what each answer does, a question
+    // icon and the title; true for the first, the default. Esc answers with
+    // the second.
+    static bool askQuestion(const QString& text, const QString& yes, const QString& no);
+
+private:
+    void installQtTranslations();
 };

@@ -58,6 +58,7 @@ public:
     // the edit, but never changes its text: by then the edit shows the next
     // book.
     void setInsertKeyConfirms(bool confirms) { m_insertConfirms = confirms; }
+    bool insertKeyConfirms() const { return m_insertConfirms; }
 
 signals:
     // A typed, pasted or dropped character was refused.
@@ -128,7 +129,6 @@ public:
 
     QLineEdit* editor() const { return lineEdit(); }
     TodayCalendar* calendar() const { return m_calendar; }
-    bool calendarPopup() const { return true; }
     // The regional short format, in the notation of Qt's date formats.
     QString displayFormat() const;
 

@@ -366,9 +366,11 @@ void TFMFSCAD::Button2Click()
     reject();
 }
 
-void TFMFSCAD::DBComboBox3KeyDown(QObject*, int key, Qt::KeyboardModifiers)
+// Shift, Ctrl and Alt make no difference: Insert confirms with any of them.
+void TFMFSCAD::DBComboBox3KeyDown(QObject* sender, int key)
 {
-    if (key == Qt::Key_Insert)
+    const auto* edit = qobject_cast<const DBEdit*>(sender);
+    if (key == Qt::Key_Insert && edit && edit->insertKeyConfirms() && isAncestorOf(edit))
         Button1Click();
 }
 
@@ -380,7 +382,7 @@ bool TFMFSCAD::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        DBComboBox3KeyDown(watched, key->key(), key->modifiers());
+        DBComboBox3KeyDown(watched, key->key());
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -106,8 +106,9 @@ public slots:
     void Button1Click();
     void Button2Click();
     void FormClose();
-    // The Insert key in one of the edits that confirm with it.
-    void DBComboBox3KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
+    // A key pressed in one of the dialog's edits that confirm with the Insert
+    // key (sender): Insert confirms the entry, as "Conferma" does.
+    void DBComboBox3KeyDown(QObject* sender, int key);
 
 public:
     void done(int result) override;

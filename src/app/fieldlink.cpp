@@ -284,11 +284,13 @@ DateInput::DateInput(const RegionalSettings& settings)
 
 namespace {
 
+// A day the month does not have (31 April, 29 February of a common year) is
+// no date: the user may have meant another day or another month.
 std::optional<QDate> makeDate(int year, int month, int day)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
+    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
         return std::nullopt;
-    return QDate(year, month, std::min(day, QDate(year, month, 1).daysInMonth()));
+    return QDate(year, month, day);
 }
 
 } // namespace

@@ -157,6 +157,10 @@ void TFFMAIN::makeShortcuts()
         = new QLabel(u"Catalogo: %1"_s.arg(QDir::toNativeSeparators(m_dm.ProgramDir)), statusBar());
     folder->setObjectName(u"CatalogFolder"_s);
     statusBar()->addPermanentWidget(folder);
+    // Said once: the catalogue was read in forms of dates and amounts other
+    // than the present settings'.
+    if (!m_dm.formsNote().isEmpty())
+        statusBar()->showMessage(m_dm.formsNote());
 }
 
 QString TFFMAIN::webAddress()
@@ -402,6 +406,9 @@ void TFFMAIN::BBCancellaClick()
     QMessageBox question(QMessageBox::Question, u"Confirm"_s,
         u"Confermi cancellazione nominativo ?"_s, QMessageBox::Yes | QMessageBox::No);
     question.setObjectName(u"ConfirmDelete"_s);
+    // The buttons keep their English texts whatever language Qt speaks.
+    question.button(QMessageBox::Yes)->setText(u"&Yes"_s);
+    question.button(QMessageBox::No)->setText(u"&No"_s);
     question.setDefaultButton(QMessageBox::Yes);
     question.setEscapeButton(QMessageBox::No);
     Application::fitCaption(question);

@@ -26,8 +26,11 @@ TomarioProgram::TomarioProgram(Options options)
         m_options.report = &Application::showErrorBox;
         if (!m_options.inform)
             m_options.inform = &Application::showMessage;
-        if (!m_options.ask)
-            m_options.ask = &Application::askQuestion;
+        if (!m_options.ask) {
+            m_options.ask = [](const TDM1::Question& question) {
+                return Application::askQuestion(question.text, question.yes, question.no);
+            };
+        }
     }
 }
 
@@ -50,19 +53,38 @@ bool TomarioProgram::start()
     // The system colours of the cells' default look are those of start-up.
     rememberDefaultCellStyleColours(QApplication::palette());
 
+    // A large catalogue takes a while to load: the user sees it is loading.
+    // The progress goes away before any box of the start-up shows.
+    auto loading = std::make_shared<BusyProgress>(u"Caricamento del catalogo..."_s, nullptr,
+        Application::title(), m_options.loadProgressDelayMs);
+    const std::weak_ptr<BusyProgress> progress = loading;
+    auto pauseProgress = [progress] {
+        if (const auto shown = progress.lock())
+            shown->pause();
+    };
     TDM1::Options dm;
     dm.executablePath = m_options.executablePath;
     dm.catalogueDir = m_options.catalogueDir;
     dm.settings = m_options.settings;
-    dm.report = m_options.report;
-    dm.inform = m_options.inform;
-    dm.ask = m_options.ask;
-    // A large catalogue takes a while to load: the user sees it is loading.
-    auto loading = std::make_shared<BusyProgress>(
-        u"Caricamento del catalogo..."_s, nullptr, Application::title());
-    dm.loadProgress = [weak = std::weak_ptr(loading)](int percent) {
-        if (const auto progress = weak.lock())
-            progress->setPercent(percent);
+    dm.report = [pauseProgress, report = m_options.report](const QString& message) {
+        pauseProgress();
+        report(message);
+    };
+    if (m_options.inform) {
+        dm.inform = [pauseProgress, inform = m_options.inform](const QString& message) {
+            pauseProgress();
+            inform(message);
+        };
+    }
+    if (m_options.ask) {
+        dm.ask = [pauseProgress, ask = m_options.ask](const TDM1::Question& question) {
+            pauseProgress();
+            return ask(question);
+        };
+    }
+    dm.loadProgress = [progress](int percent) {
+        if (const auto shown = progress.lock())
+            shown->setPercent(percent);
     };
     m_dm1 = std::make_unique<TDM1>(std::move(dm));
     m_dm1->DataModuleCreate();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/platform/busyprogress.h"
 #include "data/datamodule.h"
 #include "data/regionalsettings.h"
 #include "lookup/lookupsettings.h"
@@ -35,6 +36,8 @@ public:
         // How the entry dialog looks books up on line: the user's
         // configuration file unless a test says otherwise.
         LookupSettings lookup = LookupSettings::fromUserSettings();
+        // How long the catalogue loads before its progress shows.
+        int loadProgressDelayMs = BusyProgress::delayMs;
     };
 
     explicit TomarioProgram(Options options);

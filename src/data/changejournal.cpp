@@ -1,5 +1,6 @@
 #include "data/changejournal.h"
 
+#include "data/atomicfile.h"
 #include "data/catalogtable.h"
 #include "data/error.h"
 
@@ -244,6 +245,8 @@ QString ChangeJournal::setAside(const QString& why, qint64 when)
 {
     const QString aside = nameAside(when);
     if (QFile::rename(m_path, aside)) {
+        // Not synced, the rename may be undone by a power cut; the journal is
+        // then found again at the next start and set aside once more.
         syncFolderToDisk(QFileInfo(m_path).absolutePath());
         return u"Il registro delle modifiche trovato %1 e non e' stato applicato: "
                "e' conservato in \"%2\"."_s.arg(why, QDir::toNativeSeparators(aside));
@@ -309,6 +312,27 @@ void ChangeJournal::onChangeStored(const TableChange& change)
     m_history.record(change);
     write(ChangeOrigin::User, change);
     emit changeMade(change, ChangeOrigin::User);
+}
+
+void ChangeJournal::bringIn(std::vector<TableChange> changes)
+{
+    if (changes.empty())
+        return;
+    m_table.beginBulkChanges();
+    try {
+        for (TableChange& change : changes) {
+            if (change.kind == TableChange::Kind::Insert)
+                change.row = m_table.rowIdLimit();
+            apply(change);
+            m_history.record(change);
+            write(ChangeOrigin::User, change);
+            emit changeMade(change, ChangeOrigin::User);
+        }
+    } catch (...) {
+        m_table.endBulkChanges();
+        throw;
+    }
+    m_table.endBulkChanges();
 }
 
 void ChangeJournal::undo()

@@ -123,6 +123,31 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // A program is started, not handed to the desktop: in the folder, with
+    // the parameters as its arguments. A document takes no parameters.
+    void shellOpenStartsAProgramWithItsParameters()
+    {
+        QTemporaryDir folder(QDir::tempPath() + u"/cartella con spazi-XXXXXX"_s);
+        const QString script = folder.filePath(u"programma.sh"_s);
+        const QString record = folder.filePath(u"avviato.txt"_s);
+        TestEnvironment::writeFile(script,
+            "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > avviato.tmp\n"
+            "mv avviato.tmp avviato.txt\n");
+        QVERIFY(QFile::setPermissions(
+            script, QFile::permissions(script) | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+
+        ShellOpen(u"programma.sh"_s, u"uno \"due tre\"  quattro"_s, folder.path(), 5);
+        QTRY_VERIFY(QFile::exists(record));
+        QCOMPARE(TestEnvironment::readFile(record),
+            QFile::encodeName(folder.path()) + "\n[uno]\n[due tre]\n[quattro]\n");
+        QVERIFY(opened.isEmpty());
+
+        const QString page = folder.filePath(u"pagina.html"_s);
+        TestEnvironment::writeFile(page, "<HTML></HTML>");
+        ShellOpen(u"pagina.html"_s, u"uno"_s, folder.path(), 5);
+        QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(page)}));
+    }
+
     void listingWrittenThenOpened()
     {
         addBooks({"Alfa", "Beta"});

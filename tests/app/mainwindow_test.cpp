@@ -359,6 +359,35 @@ private slots:
         QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
     }
 
+    // A catalogue last saved under other regional settings: the status line
+    // says once that it was read in its own forms; a catalogue read in the
+    // present forms says nothing.
+    void formsOfTheCatalogueAreToldInTheStatusLine()
+    {
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
+        QTemporaryDir folder;
+        TestEnvironment::writeFile(folder.filePath(u"Librdata.dat"_s),
+            TestEnvironment::dataFileHeader()
+                + "A1\tUNO\t\t\t\t07/09/2012\t\t100\t\t\t10,30\t0,00\t\t120907100000\r\n");
+        TDM1::Options options;
+        options.executablePath = folder.filePath(u"Tomario"_s);
+        options.settings = RegionalSettings::italian();
+        {
+            TDM1 italian(options);
+            italian.DataModuleCreate();
+            italian.DataModuleDestroy();
+        }
+        options.settings
+            = RegionalSettings::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        TDM1 american(options);
+        american.DataModuleCreate();
+        TFFMAIN shown(american);
+        QVERIFY(american.formsNote().contains(u"12/31/2005"_s));
+        QCOMPARE(shown.statusBar()->currentMessage(), american.formsNote());
+        QCOMPARE(
+            american.ScadData.displayText(american.ScadData.rowAt(0), Field::Prezzo), u"10.30"_s);
+    }
+
     void notesColumnShowsItsFieldName()
     {
         const GridLayout& layout = window->cxGrid1DBTableView1->layout();

@@ -338,7 +338,7 @@ bool ReportPreview::loadFromFile(const QString& path)
 
 void ReportPreview::showMessage(const QString& message)
 {
-    QMessageBox::warning(this, QApplication::applicationDisplayName(), message);
+    QMessageBox::warning(this, applicationTitle(), message);
 }
 
 void ReportPreview::closeEvent(QCloseEvent* event)

@@ -814,9 +814,16 @@ private slots:
         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
         TestEnvironment::writeFile(path, bytes);
 
+        // Captioned like every other box of the program, not with the
+        // product's name.
+        QCoreApplication::setApplicationName(u"TOMARIO"_s);
         MessageBoxAnswer answer;
         QVERIFY(!window->loadFromFile(path));
-        QVERIFY2(answer.text.contains(u"is damaged"_s), qPrintable(answer.text));
+        QCOMPARE(answer.text,
+            u"Il file %1 e' danneggiato: le pagine del report che contiene non si possono "
+            "leggere."_s.arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(answer.title, applicationTitle());
+        QVERIFY(answer.title != u"TOMARIO"_s);
         QCOMPARE(window->pageCount(), 3);
         QCOMPARE(window->currentPage(), 1);
         QVERIFY(!window->showsLoadedPages());
