@@ -4,18 +4,23 @@
 #include "app/application.h"
 #include "app/dbcontrols.h"
 #include "app/entrydialog.h"
+#include "app/entrylookup.h"
 #include "app/importdialog.h"
 #include "app/mainwindow.h"
 #include "cataloguegenerator.h"
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/filterdropdown.h"
+#include "components/grid/gridsearchbox.h"
 #include "components/platform/elidedlabel.h"
 #include "components/report/report.h"
 #include "components/report/reportpreview.h"
 #include "data/catalogtable.h"
 #include "exchange/csvwriter.h"
 #include "listings/report/catalogreport.h"
+#include "localhttpserver.h"
+#include "lookup/isbnlookup.h"
+#include "onlinecatalogues.h"
 #include "texts/italiantexts.h"
 #include "userdriver.h"
 
@@ -191,6 +196,99 @@ void BM_ModificaMovesABookToTheOtherEnd(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ModificaMovesABookToTheOtherEnd)->Apply(sizes);
+
+// --- The look-up of a book by its ISBN, against an HTTP server of the
+// benchmark on 127.0.0.1 that holds its replies back until told.
+
+// The session's entry dialog asks the local server, from a memory of answers
+// of its own, so that every repetition goes to the network; the dialog's
+// steps run inside its modal loop, then "Esci".
+void withLookUpDialog(
+    benchmark::State& state, LocalHttpServer& server, const std::function<void(TFMFSCAD&)>& steps)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    TFMFSCAD& dialog = *s.program().FMFSCAD();
+    LookupSettings settings;
+    settings.openLibraryUrl = server.url();
+    settings.googleBooksUrl = server.url();
+    IsbnLookup lookup(settings);
+    dialog.setBookLookup(&lookup);
+    inNextLoop([&] {
+        settle();
+        steps(dialog);
+        QTest::mouseClick(dialog.BBEsci, Qt::LeftButton);
+    });
+    QTest::mouseClick(s.window().BBInserisci, Qt::LeftButton);
+    settle();
+    dialog.setBookLookup(nullptr);
+}
+
+// A scanner's code and Enter in "Codice"; true once the request has reached
+// the server.
+bool scanned(TFMFSCAD& dialog, LocalHttpServer& server)
+{
+    server.clearRequests();
+    QTest::keyClicks(dialog.EBarcode, u"9788845292613"_s);
+    QTest::keyClick(dialog.EBarcode, Qt::Key_Return);
+    return QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000);
+}
+
+// Handles events as they come until the condition holds, without the pauses
+// of QTest's waiting; false after the seconds given.
+bool waitUntil(const std::function<bool()>& condition, int seconds)
+{
+    QTimer guard;
+    guard.start(seconds * 1000);
+    guard.setSingleShot(true);
+    while (!condition() && guard.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return condition();
+}
+
+// A key typed into "Titolo" while the look-up waits for its reply: until the
+// key is shown.
+void BM_KeyWhileLookUpPending(benchmark::State& state)
+{
+    using namespace OnlineCatalogues;
+    LocalHttpServer server([](const auto&) { return json("", Delivery::Never); });
+    for (auto _ : state) {
+        withLookUpDialog(state, server, [&](TFMFSCAD& dialog) {
+            check(state, scanned(dialog, server), "no request reached the server");
+            check(state, dialog.bookLookup()->isSearching(), "no look-up pending");
+            dialog.ETitolo->setFocus();
+            settle();
+            state.SetIterationTime(timed([&] { QTest::keyClick(dialog.ETitolo, Qt::Key_A); }));
+            check(state, dialog.ETitolo->text() == u"A"_s && dialog.bookLookup()->isSearching(),
+                "the key was not taken while the look-up was pending");
+        });
+    }
+}
+BENCHMARK(BM_KeyWhileLookUpPending)->Apply(sizes);
+
+// The reply of the local server, from the moment it is sent until the fields
+// show the book.
+void BM_LookUpReplyFillsTheFields(benchmark::State& state)
+{
+    using namespace OnlineCatalogues;
+    Reply held = json(answer("open_library_books/full-book.json"), Delivery::Held);
+    LocalHttpServer server([&](const auto&) { return held; });
+    for (auto _ : state) {
+        withLookUpDialog(state, server, [&](TFMFSCAD& dialog) {
+            check(state, scanned(dialog, server), "no request reached the server");
+            settle();
+            Stopwatch watch;
+            watch.start();
+            server.releaseHeld();
+            const bool filled = waitUntil([&] { return !dialog.bookLookup()->isSearching(); }, 5);
+            settle();
+            state.SetIterationTime(watch.seconds());
+            check(state, filled && dialog.ETitolo->text() == u"IL NOME DELLA ROSA"_s,
+                "the reply did not fill the fields");
+        });
+    }
+}
+BENCHMARK(BM_LookUpReplyFillsTheFields)->Apply(sizes);
 
 // --- Sorting by a header click. A fresh main window learns each text
 // column's order on its first sort.
@@ -457,6 +555,63 @@ void BM_TuttiPicked(benchmark::State& state)
     pickInDropDown(state, true);
 }
 BENCHMARK(BM_TuttiPicked)->Apply(sizes);
+
+// --- The search box
+
+// Ctrl+F in a fresh window, which has not made its search ready: the
+// preparation that the first focus of the box does.
+void BM_SearchBoxFocusedFirstTime(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        TFFMAIN window(*s.program().DM1());
+        window.resize(1600, 1000);
+        window.show();
+        window.cxGrid1->setFocus();
+        settle();
+        state.SetIterationTime(
+            timed([&] { QTest::keyClick(window.cxGrid1, Qt::Key_F, Qt::ControlModifier); }));
+        check(
+            state, window.cxGrid1DBTableView1->isSearchPrepared(), "the search was not made ready");
+    }
+}
+BENCHMARK(BM_SearchBoxFocusedFirstTime)->Apply(sizes);
+
+// Two words typed a key at a time, then taken back with Backspace and the
+// rest emptied with Esc: the slowest of those keys, from its press until the
+// grid is repainted. A longer search narrows the rows shown, a shorter one
+// starts again from every book.
+void BM_SearchKeyTyped(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        s.reset();
+        keyToGrid(s, Qt::Key_F, Qt::ControlModifier);
+        settle();
+        GridSearchBox* box = s.window().ECerca;
+        double slowest = 0;
+        double total = 0;
+        int keys = 0;
+        auto press = [&](auto key) {
+            const double seconds = timed([&] { QTest::keyClick(box, key); });
+            slowest = std::max(slowest, seconds);
+            total += seconds;
+            ++keys;
+        };
+        for (const char c : std::string("calvino citta"))
+            press(c);
+        const int found = s.view().dataRowCount();
+        check(state, found > 0 && found < s.books() / 100, "the search did not narrow the grid");
+        for (int k = 0; k < 8; ++k)
+            press(Qt::Key_Backspace);
+        press(Qt::Key_Escape);
+        check(state, s.view().dataRowCount() == s.books(), "Esc did not show every book again");
+        state.SetIterationTime(slowest);
+        state.counters["mean_key_ms"] = 1000 * total / keys;
+        state.counters["found"] = found;
+    }
+}
+BENCHMARK(BM_SearchKeyTyped)->Apply(sizes);
 
 // --- Stampa TOTALE: page 1, then every page, with the main window behind.
 

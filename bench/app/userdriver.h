@@ -63,7 +63,8 @@ public:
     QPoint filterButton(Field field);
     QPoint groupByBox();
 
-    // Back to no sorting, grouping or filter, the focus on the first book.
+    // Back to no sorting, grouping, filter or search, the focus on the first
+    // book.
     void reset();
 
 private:

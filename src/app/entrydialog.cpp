@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/dbcontrols.h"
+#include "app/entrylookup.h"
 #include "components/platform/elidedlabel.h"
 #include "components/platform/platformfonts.h"
 #include "components/platform/windowplacement.h"
@@ -59,6 +60,7 @@ TFMFSCAD::TFMFSCAD(CatalogueTable& scadData, QWidget* parent)
     DataSource1 = new DataSource(&scadData, this);
     DataSource1->setObjectName(u"DataSource1"_s);
     makeControls();
+    m_lookup = new EntryLookup(*this, scadData);
     resize(667, 420);
     centreOnScreen(*this, screen());
 }
@@ -270,6 +272,11 @@ void TFMFSCAD::make(QPushButton*& button, const Control& control)
     connect(button, &QPushButton::clicked, this, control.clicked);
 }
 
+void TFMFSCAD::setBookLookup(IsbnLookup* lookup)
+{
+    m_lookup->setLookup(lookup);
+}
+
 // --- Opening and closing
 
 void TFMFSCAD::OpenForInsert()
@@ -333,10 +340,12 @@ void TFMFSCAD::startEntry()
     ValidateEntry(false);
     m_notice.prepare();
     updateNotice();
+    m_lookup->entryStarted();
 }
 
 void TFMFSCAD::FormClose()
 {
+    m_lookup->entryEnded();
     if (isPending(m_table))
         m_table.cancel();
 }
@@ -390,9 +399,11 @@ void TFMFSCAD::Button2Click()
     reject();
 }
 
-void TFMFSCAD::DBComboBox3KeyDown(QObject*, int key, Qt::KeyboardModifiers)
+// Shift, Ctrl and Alt make no difference: Insert confirms with any of them.
+void TFMFSCAD::DBComboBox3KeyDown(QObject* sender, int key)
 {
-    if (key == Qt::Key_Insert)
+    const auto* edit = qobject_cast<const DBEdit*>(sender);
+    if (key == Qt::Key_Insert && edit && edit->insertKeyConfirms() && isAncestorOf(edit))
         Button1Click();
 }
 
@@ -404,7 +415,7 @@ bool TFMFSCAD::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        DBComboBox3KeyDown(watched, key->key(), key->modifiers());
+        DBComboBox3KeyDown(watched, key->key());
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -20,6 +20,8 @@ class DBComboBox;
 class DBDateEdit;
 class DBEdit;
 class ElidedLabel;
+class EntryLookup;
+class IsbnLookup;
 class NotesMemo;
 class QLabel;
 class QPushButton;
@@ -82,6 +84,11 @@ public:
     // and author, and a wrong ISBN check digit. A notice, never a question.
     ElidedLabel* NoticeLine;
 
+    // The on-line catalogues in which "Codice" is looked up; none leaves the
+    // dialog without a look-up.
+    void setBookLookup(IsbnLookup* lookup);
+    EntryLookup* bookLookup() const { return m_lookup; }
+
     // Show the dialog modally in its mode; return when it has closed.
     void OpenForInsert();
     // Works on the table's current row, which the caller has made sure exists.
@@ -108,8 +115,9 @@ public slots:
     void Button1Click();
     void Button2Click();
     void FormClose();
-    // The Insert key in one of the edits that confirm with it.
-    void DBComboBox3KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
+    // A key pressed in one of the dialog's edits that confirm with the Insert
+    // key (sender): Insert confirms the entry, as "Conferma" does.
+    void DBComboBox3KeyDown(QObject* sender, int key);
 
 public:
     void done(int result) override;
@@ -137,6 +145,7 @@ private:
     CatalogueTable& m_table;
     std::vector<DataControl*> m_dataControls;
     DuplicateNotice m_notice;
+    EntryLookup* m_lookup;
 };
 
 // A row of the dialog's table of controls.

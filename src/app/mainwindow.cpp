@@ -6,9 +6,12 @@
 #include "app/importdialog.h"
 #include "app/maingrid.h"
 #include "app/shellopen.h"
+#include "app/statisticswindow.h"
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
+#include "components/grid/gridsearchbox.h"
 #include "components/platform/busyprogress.h"
+#include "components/platform/fittedpicture.h"
 #include "components/platform/linklabel.h"
 #include "components/platform/platformfonts.h"
 #include "components/platform/splitbutton.h"
@@ -22,6 +25,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -45,10 +49,28 @@ static void registerResources()
 
 namespace {
 
-// A panel with a lowered bevel of the given width, in the light 3D colour.
-QFrame* bevelPanel(const char* name, int bevel, QWidget* parent)
+// The column of command buttons. The buttons stand at fixed places; the
+// column is never made shorter than its lowest button and a margin as wide as
+// the one above the first, so that every button shows whole.
+class ButtonColumn : public QFrame
 {
-    auto* panel = new QFrame(parent);
+public:
+    using QFrame::QFrame;
+
+    QSize minimumSizeHint() const override
+    {
+        const QRect buttons = childrenRect();
+        if (buttons.isEmpty())
+            return QFrame::minimumSizeHint();
+        return {buttons.right() + 1 + buttons.left(), buttons.bottom() + 1 + buttons.top()};
+    }
+};
+
+// A panel with a lowered bevel of the given width, in the light 3D colour.
+template<class Panel = QFrame>
+Panel* bevelPanel(const char* name, int bevel, QWidget* parent)
+{
+    auto* panel = new Panel(parent);
     panel->setObjectName(QString::fromLatin1(name));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(bevel);
@@ -68,8 +90,7 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     setWindowTitle(Application::title());
     setFont(designFont("MS Sans Serif", 8));
     setBackgroundRole(QPalette::Button);
-    resize(966, 587);
-    centreOnScreen(*this, screen());
+    placeOnScreen(*this, {966, 587}, screen());
 
     cxGrid1DBTableView1 = new BandedTableView(dm.ScadData, this);
     configureMainGrid(*cxGrid1DBTableView1);
@@ -86,21 +107,31 @@ TFFMAIN::TFFMAIN(TDM1& dm, QWidget* parent)
     layout->addWidget(makeHeader());
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
-    middle->addWidget(cxGrid1, 1);
+    auto* gridSide = new QVBoxLayout;
+    gridSide->setSpacing(0);
+    gridSide->addWidget(makeSearchStrip());
+    gridSide->addWidget(cxGrid1, 1);
+    middle->addLayout(gridSide, 1);
     middle->addWidget(makeButtonColumn());
     layout->addLayout(middle, 1);
     layout->addWidget(makeFooter());
     setCentralWidget(central);
 
+    setTabOrder(ECerca, cxGrid1);
     setTabOrder(cxGrid1, BBInserisci);
     setTabOrder(BBInserisci, BBModifica);
     setTabOrder(BBModifica, BBCancella);
     setTabOrder(BBCancella, BBStampa);
     setTabOrder(BBStampa, BBEsci);
+    setTabOrder(BBEsci, BBStatistiche);
     makeShortcuts();
 }
 
-TFFMAIN::~TFFMAIN() = default;
+// The statistics window follows the grid's view: it goes first.
+TFFMAIN::~TFFMAIN()
+{
+    delete m_statisticsWindow;
+}
 
 void TFFMAIN::makeShortcuts()
 {
@@ -118,10 +149,24 @@ void TFFMAIN::makeShortcuts()
     connect(SalvaOra, &QAction::triggered, this, &TFFMAIN::SalvaOraClick);
     connect(Annulla, &QAction::triggered, this, &TFFMAIN::AnnullaClick);
     connect(Ripeti, &QAction::triggered, this, &TFFMAIN::RipetiClick);
+    Cerca = command("Cerca", {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    connect(Cerca, &QAction::triggered, this, [this] {
+        ECerca->setFocus(Qt::ShortcutFocusReason);
+        ECerca->selectAll();
+    });
     // The status line tells what a deletion, an undo or a redo did.
     statusBar()->setObjectName(u"StatusLine"_s);
     statusBar()->setSizeGripEnabled(false);
     connect(&m_dm.journal(), &ChangeJournal::changeMade, this, &TFFMAIN::tellChange);
+    // The folder of the catalogue in use, for a person who keeps more than one.
+    auto* folder
+        = new QLabel(u"Catalogo: %1"_s.arg(QDir::toNativeSeparators(m_dm.ProgramDir)), statusBar());
+    folder->setObjectName(u"CatalogFolder"_s);
+    statusBar()->addPermanentWidget(folder);
+    // Said once: the catalogue was read in forms of dates and amounts other
+    // than the present settings'.
+    if (!m_dm.formsNote().isEmpty())
+        statusBar()->showMessage(m_dm.formsNote());
 }
 
 QString TFFMAIN::webAddress()
@@ -135,10 +180,11 @@ QWidget* TFFMAIN::makeHeader()
     header->setFixedHeight(89);
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(3, 3, 3, 3);
-    auto* banner = new QLabel(header);
+    // On a screen too narrow for the designed width the picture gives up
+    // width, scaled down; the captions keep theirs.
+    auto* banner = new FittedPicture(QPixmap(u":/tomario/banner.png"_s), header);
     banner->setObjectName(u"Image1"_s);
-    banner->setPixmap(QPixmap(u":/tomario/banner.png"_s));
-    banner->setAlignment(Qt::AlignCenter);
+    banner->setAccessibleName(u"TOMARIO"_s);
     layout->addWidget(banner, 1);
 
     auto* box = new QWidget(header);
@@ -163,6 +209,32 @@ QWidget* TFFMAIN::makeHeader()
     return header;
 }
 
+// A slim strip above the grid: the search box, whose first focus makes the
+// search ready, with a progress window where that takes long.
+QWidget* TFFMAIN::makeSearchStrip()
+{
+    auto* strip = new QWidget(this);
+    strip->setObjectName(u"SearchStrip"_s);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(4, 3, 4, 3);
+    layout->setSpacing(6);
+    auto* label = new QLabel(u"Cerca:"_s, strip);
+    label->setObjectName(u"LabelCerca"_s);
+    ECerca = new GridSearchBox(*cxGrid1DBTableView1, cxGrid1, strip);
+    ECerca->setMinimumWidth(160);
+    ECerca->setMaximumWidth(360);
+    label->setBuddy(ECerca);
+    ECerca->setPreparation([this] {
+        BusyProgress progress(u"Preparazione della ricerca..."_s, this);
+        cxGrid1DBTableView1->prepareSearch(
+            [&progress](int percent) { progress.setPercent(percent); });
+    });
+    layout->addWidget(label);
+    layout->addWidget(ECerca, 1);
+    layout->addStretch(1);
+    return strip;
+}
+
 QPushButton* TFFMAIN::makeCommandButton(
     const char* name, const QString& caption, int top, QWidget* column)
 {
@@ -182,7 +254,7 @@ QPushButton* TFFMAIN::makeCommandButton(
 
 QWidget* TFFMAIN::makeButtonColumn()
 {
-    QFrame* column = bevelPanel("Panel2", 2, this);
+    QFrame* column = bevelPanel<ButtonColumn>("Panel2", 2, this);
     column->setFrameStyle(QFrame::Box | QFrame::Sunken);
     column->setFixedWidth(142);
     BBInserisci = makeCommandButton("BBInserisci", u"Inserisci"_s, 8, column);
@@ -190,6 +262,7 @@ QWidget* TFFMAIN::makeButtonColumn()
     BBCancella = makeCommandButton("BBCancella", u"Cancella"_s, 72, column);
     BBStampa = static_cast<SplitButton*>(makeCommandButton("BBStampa", u"Stampa"_s, 104, column));
     BBEsci = makeCommandButton("BBEsci", u"Esci"_s, 160, column);
+    BBStatistiche = makeCommandButton("BBStatistiche", u"Statistiche"_s, 200, column);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
@@ -208,6 +281,7 @@ QWidget* TFFMAIN::makeButtonColumn()
     connect(BBModifica, &QPushButton::clicked, this, &TFFMAIN::BBModificaClick);
     connect(BBCancella, &QPushButton::clicked, this, &TFFMAIN::BBCancellaClick);
     connect(BBEsci, &QPushButton::clicked, this, &TFFMAIN::BBEsciClick);
+    connect(BBStatistiche, &QPushButton::clicked, this, &TFFMAIN::BBStatisticheClick);
     connect(StampaTOTALE1, &QAction::triggered, this, &TFFMAIN::StampaTOTALE1Click);
     connect(StampaHTMLselezione1, &QAction::triggered, this, &TFFMAIN::StampaHTMLselezione1Click);
     connect(EsportaCSVselezione1, &QAction::triggered, this, &TFFMAIN::EsportaCSVselezione1Click);
@@ -345,6 +419,9 @@ void TFFMAIN::BBCancellaClick()
     QMessageBox question(QMessageBox::Question, u"Confirm"_s,
         u"Confermi cancellazione nominativo ?"_s, QMessageBox::Yes | QMessageBox::No);
     question.setObjectName(u"ConfirmDelete"_s);
+    // The buttons keep their English texts whatever language Qt speaks.
+    question.button(QMessageBox::Yes)->setText(u"&Yes"_s);
+    question.button(QMessageBox::No)->setText(u"&No"_s);
     question.setDefaultButton(QMessageBox::Yes);
     question.setEscapeButton(QMessageBox::No);
     Application::fitCaption(question);
@@ -355,6 +432,19 @@ void TFFMAIN::BBCancellaClick()
 void TFFMAIN::BBEsciClick()
 {
     close();
+}
+
+// The window is made at the first press and kept; a press while it is open
+// brings it to the front.
+void TFFMAIN::BBStatisticheClick()
+{
+    if (!m_statisticsWindow) {
+        if (m_dm.ScadData.recordCount() == 0)
+            return;
+        m_statisticsWindow = new StatisticsWindow(
+            *cxGrid1, m_reportForm ? &m_reportForm->report() : nullptr, this);
+    }
+    m_statisticsWindow->showOrRaise();
 }
 
 void TFFMAIN::StampaTOTALE1Click()

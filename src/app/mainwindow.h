@@ -6,11 +6,13 @@ class BandedGrid;
 class BandedTableView;
 class ImportPlan;
 struct ImportResult;
+class GridSearchBox;
 class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
 class SplitButton;
+class StatisticsWindow;
 class TDM1;
 struct ChangeStep;
 enum class ChangeOrigin : unsigned char;
@@ -30,11 +32,14 @@ public:
 
     BandedGrid* cxGrid1;
     BandedTableView* cxGrid1DBTableView1;
+    // Words typed here find books in the grid; Ctrl+F comes here.
+    GridSearchBox* ECerca;
     QPushButton* BBInserisci;
     QPushButton* BBModifica;
     QPushButton* BBCancella;
     SplitButton* BBStampa;
     QPushButton* BBEsci;
+    QPushButton* BBStatistiche;
     QMenu* PopupMenu1;
     QAction* StampaTOTALE1;
     QAction* StampaHTMLselezione1;
@@ -47,6 +52,7 @@ public:
     QAction* SalvaOra;
     QAction* Annulla;
     QAction* Ripeti;
+    QAction* Cerca;
 
     // The address of the web link in the footer.
     static QString webAddress();
@@ -54,6 +60,8 @@ public:
     // The forms created after this window, which its commands open.
     void setEntryForm(TFMFSCAD* form) { m_entryForm = form; }
     void setReportForm(TFFQRSTSCAD* form) { m_reportForm = form; }
+    // The statistics window, once "Statistiche" has opened it.
+    StatisticsWindow* statisticsWindow() const { return m_statisticsWindow; }
 
 public slots:
     void FormShow();
@@ -61,6 +69,7 @@ public slots:
     void BBModificaClick();
     void BBCancellaClick();
     void BBEsciClick();
+    void BBStatisticheClick();
     void StampaTOTALE1Click();
     void StampaHTMLselezione1Click();
     void EsportaCSVselezione1Click();
@@ -81,6 +90,7 @@ protected:
 private:
     bool hasFocusedBook() const;
     QWidget* makeHeader();
+    QWidget* makeSearchStrip();
     QWidget* makeButtonColumn();
     QWidget* makeFooter();
     QPushButton* makeCommandButton(
@@ -93,4 +103,5 @@ private:
     TDM1& m_dm;
     TFMFSCAD* m_entryForm = nullptr;
     TFFQRSTSCAD* m_reportForm = nullptr;
+    StatisticsWindow* m_statisticsWindow = nullptr;
 };

@@ -642,9 +642,8 @@ Field CatalogueTable::fieldByName(QStringView name)
     throw Error(u"Field '%1' not found"_s.arg(name));
 }
 
-QString CatalogueTable::textOf(const FieldValue& value, Field field) const
+QString CatalogueTable::textOf(const FieldValue& value) const
 {
-    Q_UNUSED(field);
     if (const QString* text = std::get_if<QString>(&value))
         return *text;
     if (const QDate* date = std::get_if<QDate>(&value))
@@ -673,7 +672,7 @@ FieldValue CatalogueTable::value(Field field) const
 
 QString CatalogueTable::displayText(Field field) const
 {
-    return textOf(value(field), field);
+    return textOf(value(field));
 }
 
 // The fields of the catalogue are edited in the form in which they are shown.
@@ -770,7 +769,7 @@ FieldValue CatalogueTable::value(RowId row, Field field) const
 
 QString CatalogueTable::displayText(RowId row, Field field) const
 {
-    return textOf(value(row, field), field);
+    return textOf(value(row, field));
 }
 
 QString CatalogueTable::textFromBytes(QByteArrayView bytes)

@@ -155,15 +155,21 @@ public:
     // column with values that names no field, a header without "titolo") or
     // that the header was read leniently; otherwise the empty text. The
     // report is told how far the load has gone.
-    QString LoadDataFile(
-        const QString& path, const FileBytes& read = {}, const ProgressReport& report = {});
+    // Dates and amounts are read in the forms of writtenWith, when given,
+    // else in those of the table's regional settings.
+    QString LoadDataFile(const QString& path, const FileBytes& read = {},
+        const ProgressReport& report = {}, const RegionalSettings* writtenWith = nullptr);
     void SaveDataFile(const QString& path, const FileBytes& written = {});
     // The number of books in the bytes of a data file: its lines after the
     // first, as the load reads them.
     static int rowCountOf(QByteArrayView bytes);
     // The load without the file: the bytes of a data file.
-    QString loadFromBytes(const QByteArray& bytes, const ProgressReport& report = {});
+    QString loadFromBytes(const QByteArray& bytes, const ProgressReport& report = {},
+        const RegionalSettings* writtenWith = nullptr);
     QByteArray saveToBytes();
+    // The line the data file holds for each stored row (its line end
+    // included), in the table's order.
+    void forEachLine(const std::function<void(RowId row, QByteArrayView line)>& visit) const;
 
     // --- Notifications to the views
     void disableNotifications();
@@ -201,7 +207,7 @@ private:
     const StoredRow& stored(RowId row) const;
     StoredRow& stored(RowId row);
     QByteArrayView storedText(RowId row, int slot) const;
-    QString textOf(const FieldValue& value, Field field) const;
+    QString textOf(const FieldValue& value) const;
 
     void requireOpen() const;
     void requireEditing() const;

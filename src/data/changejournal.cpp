@@ -1,5 +1,6 @@
 #include "data/changejournal.h"
 
+#include "data/atomicfile.h"
 #include "data/catalogtable.h"
 #include "data/error.h"
 
@@ -327,6 +328,8 @@ QString ChangeJournal::setAside(const QString& why, qint64 when)
 {
     const QString aside = nameAside(when);
     if (QFile::rename(m_path, aside)) {
+        // Not synced, the rename may be undone by a power cut; the journal is
+        // then found again at the next start and set aside once more.
         syncFolderToDisk(QFileInfo(m_path).absolutePath());
         return u"Il registro delle modifiche trovato %1 e non e' stato applicato: "
                "e' conservato in \"%2\"."_s.arg(why, QDir::toNativeSeparators(aside));
@@ -389,6 +392,22 @@ void ChangeJournal::onStepStored(const ChangeStep& step)
 {
     if (m_state == State::Idle)
         return;
+    m_history.record(step);
+    write(ChangeOrigin::User, step);
+    emit changeMade(step, ChangeOrigin::User);
+}
+
+void ChangeJournal::bringIn(std::vector<TableChange> changes)
+{
+    if (changes.empty())
+        return;
+    RowId next = m_table.rowIdLimit();
+    for (TableChange& change : changes) {
+        if (change.kind == TableChange::Kind::Insert)
+            change.row = next++;
+    }
+    const ChangeStep step(std::move(changes));
+    apply(step);
     m_history.record(step);
     write(ChangeOrigin::User, step);
     emit changeMade(step, ChangeOrigin::User);

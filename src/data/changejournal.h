@@ -87,6 +87,13 @@ public:
     // was saved, and kept otherwise.
     void finish(bool saved);
 
+    // Makes changes that come from elsewhere than the user's keys (books
+    // brought in from another version of the catalogue) as the user's own:
+    // they reach the table, the journal and the history as one step, which
+    // one undo takes back. A new row takes the next record number. Only
+    // while the table is browsing.
+    void bringIn(std::vector<TableChange> changes);
+
     bool canUndo() const { return m_history.canUndo(); }
     bool canRedo() const { return m_history.canRedo(); }
     // Takes back the most recent step still done (one change, or all the

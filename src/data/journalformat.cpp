@@ -1,9 +1,11 @@
 #include "data/journalformat.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QtEndian>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -79,16 +81,27 @@ public:
             return {};
         return m_taken.toByteArray();
     }
+    // Values the table never holds and the data file cannot carry (a date
+    // beyond the years 1 to 9999, an amount that is no finite number) make
+    // the image a damaged one.
     RowImage image()
     {
         RowImage values;
-        values.scalars.nulls = number<quint16>();
-        if (values.scalars.nulls >> fieldCount)
+        RowScalars& scalars = values.scalars;
+        scalars.nulls = number<quint16>();
+        if (scalars.nulls >> fieldCount)
             m_ok = false;
-        values.scalars.date = number<qint32>();
-        values.scalars.npagine = number<qint32>();
-        values.scalars.prezzo = real();
-        values.scalars.costo = real();
+        scalars.date = number<qint32>();
+        scalars.npagine = number<qint32>();
+        scalars.prezzo = real();
+        scalars.costo = real();
+        if (!scalars.isNull(Field::AnnoPubblicazione)
+            && (scalars.date < QDate(1, 1, 1).toJulianDay()
+                || scalars.date > QDate(9999, 12, 31).toJulianDay()))
+            m_ok = false;
+        if ((!scalars.isNull(Field::Prezzo) && !std::isfinite(scalars.prezzo))
+            || (!scalars.isNull(Field::Costo) && !std::isfinite(scalars.costo)))
+            m_ok = false;
         for (const FieldDef& def : allFields()) {
             if (def.kind == FieldKind::Text)
                 values.texts[std::size_t(def.textSlot)] = text(def.size);

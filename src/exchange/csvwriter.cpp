@@ -1,6 +1,6 @@
 #include "exchange/csvwriter.h"
 
-#include "data/error.h"
+#include "data/atomicfile.h"
 
 #include <QIODevice>
 
@@ -62,7 +62,7 @@ void CsvWriter::flush()
 {
     if (m_pending.isEmpty())
         return;
-    if (m_device.write(m_pending) != m_pending.size())
-        throw Error(u"Stream write error"_s);
+    if (!writeAll(m_device, m_pending))
+        throw AtomicWriteError(u"Stream write error"_s, m_device.errorString());
     m_pending.clear();
 }

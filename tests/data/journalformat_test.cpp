@@ -1,8 +1,13 @@
 #include "data/edithistory.h"
 #include "data/journalformat.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -160,6 +165,51 @@ TEST(JournalFormat, DamagedRecordEndsTheReading)
         const JournalFormat::Contents contents = JournalFormat::read(damaged);
         ASSERT_EQ(contents.records.size(), 2u);
         EXPECT_TRUE(contents.damaged);
+    }
+}
+
+// A record whose values the table never holds, and the data file could not
+// carry, is read as damaged: the reading stops before it.
+TEST(JournalFormat, ValuesTheCatalogueCannotHoldEndTheReading)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(RowScalars&)> change;
+        bool taken;
+    } cases[] = {
+        {"first day of year 1",
+            [](RowScalars& s) { s.date = int32_t(QDate(1, 1, 1).toJulianDay()); }, true},
+        {"last day of 9999",
+            [](RowScalars& s) { s.date = int32_t(QDate(9999, 12, 31).toJulianDay()); }, true},
+        {"day before year 1",
+            [](RowScalars& s) { s.date = int32_t(QDate(1, 1, 1).toJulianDay() - 1); }, false},
+        {"year 10000", [](RowScalars& s) { s.date = int32_t(QDate(10000, 1, 1).toJulianDay()); },
+            false},
+        {"far past as a null date",
+            [](RowScalars& s) {
+                s.date = -5000000;
+                s.setNull(Field::AnnoPubblicazione, true);
+            },
+            true},
+        {"price not a number", [](RowScalars& s) { s.prezzo = std::nan(""); }, false},
+        {"infinite cost",
+            [](RowScalars& s) {
+                s.setNull(Field::Costo, false);
+                s.costo = -std::numeric_limits<double>::infinity();
+            },
+            false},
+        {"largest price", [](RowScalars& s) { s.prezzo = std::numeric_limits<double>::max(); },
+            true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<JournalRecord> records = someRecords(3);
+        c.change(records[1].change.after.scalars);
+        const JournalFormat::Contents contents
+            = JournalFormat::read(encode(someHeader(), records).bytes);
+        EXPECT_EQ(contents.records.size(), c.taken ? 3u : 1u);
+        EXPECT_EQ(contents.damaged, !c.taken);
     }
 }
 

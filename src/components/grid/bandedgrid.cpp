@@ -59,6 +59,7 @@ BandedGrid::BandedGrid(BandedTableView& view, QWidget* parent)
         viewport()->update();
     });
     connect(&m_view, &BandedTableView::filterChanged, this, &BandedGrid::updateFilterBar);
+    connect(&m_view, &BandedTableView::searchChanged, this, &BandedGrid::updateFilterBar);
     connect(&m_view, &BandedTableView::layoutChanged, this, [this] {
         looksChanged();
         updateScrollBars();
@@ -184,12 +185,16 @@ void BandedGrid::updateScrollBars()
 void BandedGrid::updateFilterBar()
 {
     const QString repeated = m_view.repeatedValuesText();
-    if (!m_view.hasFilter() && repeated.isEmpty()) {
+    if (!m_view.hasFilter() && !m_view.hasSearch() && repeated.isEmpty()) {
         m_filterBar->hide();
         setViewportMargins(0, 0, 0, 0);
         return;
     }
-    m_filterBar->show(m_view.filterText(), m_view.isFilterEnabled(), m_view.hasFilter());
+    if (m_view.hasFilter())
+        m_filterBar->show(m_view.filterText(), m_view.isFilterEnabled());
+    else
+        m_filterBar->showWithoutFilter();
+    m_filterBar->setSearch(m_view.hasSearch() ? m_view.searchText().simplified() : QString());
     m_filterBar->showRepeated(repeated);
     const int height = m_filterBar->sizeHint().height();
     setViewportMargins(0, 0, 0, height);

@@ -2,6 +2,7 @@
 
 #include "components/grid/bandedgrid.h"
 #include "components/grid/gridfilterbar.h"
+#include "components/texts/componenttexts.h"
 
 #include <QCoreApplication>
 
@@ -188,6 +189,13 @@ void* BandedGridAccessible::interface_cast(QAccessible::InterfaceType type)
 }
 
 // --- Children: the headers, the cells row by row, the filter bar
+
+QString BandedGridAccessible::text(QAccessible::Text type) const
+{
+    if (type == QAccessible::Description && rowCount() == 0)
+        return componentText(u"<No data to display>");
+    return QAccessibleWidget::text(type);
+}
 
 int BandedGridAccessible::childCount() const
 {

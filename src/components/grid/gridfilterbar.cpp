@@ -13,6 +13,7 @@ GridFilterBar::GridFilterBar(QWidget* parent)
     : QWidget(parent)
     , m_enabled(new QCheckBox(this))
     , m_text(new QLabel(this))
+    , m_search(new QLabel(this))
     , m_customize(new QPushButton(componentText(u"Customize..."), this))
     , m_repeated(new QLabel(this))
     , m_showAll(new QPushButton(u"Mostra tutti"_s, this))
@@ -24,10 +25,15 @@ GridFilterBar::GridFilterBar(QWidget* parent)
     layout->setContentsMargins(4, 2, 4, 2);
     layout->addWidget(m_enabled);
     layout->addWidget(m_text, 1);
+    layout->addWidget(m_search);
     layout->addWidget(m_customize);
     layout->addWidget(m_repeated);
     layout->addWidget(m_showAll);
     m_text->setTextFormat(Qt::PlainText);
+    m_search->setTextFormat(Qt::PlainText);
+    m_search->setObjectName(u"SearchShown"_s);
+    m_search->hide();
+    m_customize->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     m_repeated->setTextFormat(Qt::PlainText);
     m_repeated->setObjectName(u"RepeatedValues"_s);
     m_showAll->setObjectName(u"ShowAll"_s);
@@ -44,16 +50,31 @@ GridFilterBar::GridFilterBar(QWidget* parent)
     connect(m_showAll, &QPushButton::clicked, this, &GridFilterBar::showAllClicked);
 }
 
-void GridFilterBar::show(const QString& text, bool enabled, bool filter)
+void GridFilterBar::show(const QString& text, bool enabled)
 {
     const QSignalBlocker quiet(m_enabled);
     m_enabled->setChecked(enabled);
     m_text->setText(text.isEmpty() ? componentText(u"<Filter is Empty>") : text);
     m_customize->setText(componentText(u"Customize..."));
-    m_enabled->setVisible(filter);
-    m_text->setVisible(filter);
-    m_customize->setVisible(filter);
+    m_enabled->setVisible(true);
+    m_text->setVisible(true);
+    static_cast<QBoxLayout*>(layout())->setStretchFactor(m_search, 0);
     setVisible(true);
+}
+
+void GridFilterBar::showWithoutFilter()
+{
+    m_enabled->setVisible(false);
+    m_text->setVisible(false);
+    static_cast<QBoxLayout*>(layout())->setStretchFactor(m_search, 1);
+    m_customize->setText(componentText(u"Customize..."));
+    setVisible(true);
+}
+
+void GridFilterBar::setSearch(const QString& search)
+{
+    m_search->setText(u"Cerca: \u00AB%1\u00BB"_s.arg(search));
+    m_search->setVisible(!search.isEmpty());
 }
 
 void GridFilterBar::showRepeated(const QString& text)

@@ -67,6 +67,10 @@ protected:
 
     int column(Field field) const { return view->layout().columnOf(field); }
 
+    void repeatedValuesFollowEveryChange(const QString& search);
+    // The view shows the rows a view made afresh shows.
+    void expectSameRows(const BandedTableView& fresh, int step);
+
     // The shown rows: "Lingua : INGLESE" for a group row, "/0" for the
     // footer of a level-0 group, the title for a book.
     std::vector<std::string> shown() const
@@ -523,9 +527,9 @@ TEST_F(BandedTableViewTest, EmptyCatalogue)
 
 TEST_F(BandedTableViewTest, DistinctValuesInTheColumnsOrder)
 {
-    EXPECT_EQ(view->distinctValues(column(Field::Lingua)),
+    EXPECT_EQ(view->distinctValues(column(Field::Lingua)).toStringList(),
         (QStringList {u"FRANCESE"_s, u"INGLESE"_s, u"ITALIANO"_s}));
-    EXPECT_EQ(view->distinctValues(column(Field::Prezzo)),
+    EXPECT_EQ(view->distinctValues(column(Field::Prezzo)).toStringList(),
         (QStringList {u"5,00"_s, u"7,00"_s, u"10,00"_s, u"20,00"_s}));
 }
 
@@ -605,8 +609,8 @@ TEST_F(BandedTableViewTest, ChangesKeepTheSameRowsAsAFreshView)
 
 // A figure of the shown books kept one book at a time by the view's signals
 // (here the number of books and the letters of their authors) is always that
-// of the books shown, through stores, changes, deletions, filters, sorting
-// and grouping.
+// of the books shown, through stores, changes, deletions, filters, searches,
+// sorting and grouping.
 TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
 {
     struct Figure
@@ -646,8 +650,9 @@ TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
         seed = seed * 1103515245u + 12345u;
         return int((seed >> 16) % uint32_t(n));
     };
+    const char* searches[] = {"", "ro", "bianchi", "t1 ro", "t", "zz"};
     for (int step = 0; step < 200; ++step) {
-        switch (next(6)) {
+        switch (next(7)) {
         case 0:
             addBook({{Field::Titolo, u"T%1"_s.arg(next(50))},
                 {Field::Autore, QString::fromLatin1(authors[next(5)])}});
@@ -672,6 +677,9 @@ TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
             break;
         case 4:
             view->setFilterEnabled(!view->isFilterEnabled());
+            break;
+        case 5:
+            view->setSearch(QString::fromLatin1(searches[next(6)]));
             break;
         default:
             if (view->groupedColumns().empty())
@@ -771,9 +779,17 @@ TEST_F(BandedTableViewTest, RepeatedValuesCompareByTheirKind)
 // Stores, changes and deletions keep the repeated values shown as a fresh
 // view shows them: a book joins when another takes its value and leaves
 // when it is left alone with it; the signals of the shown books keep a count
-// of them right.
+// of them right. With a search on top, a book that joins or leaves the
+// repeated ones joins or leaves the books searched too.
 TEST_F(BandedTableViewTest, RepeatedValuesFollowEveryChange)
 {
+    for (const QString& search : {QString(), u"t1"_s})
+        repeatedValuesFollowEveryChange(search);
+}
+
+void BandedTableViewTest::repeatedValuesFollowEveryChange(const QString& search)
+{
+    SCOPED_TRACE(search.toStdString());
     const char* authors[] = {"ROSSI", "BIANCHI", "VERDI", "NERI", "GIALLI", "BRUNI"};
     auto configure = [&](BandedTableView& v) {
         if (&v != view.get()) {
@@ -786,13 +802,15 @@ TEST_F(BandedTableViewTest, RepeatedValuesFollowEveryChange)
         }
         v.setFilter(where(Field::Lingua, FilterOperator::NotEqual, u"INGLESE"_s));
         v.showRepeatedValues(column(Field::Autore));
+        v.setSearch(search);
     };
     configure(*view);
     int counted = 0;
-    QObject::connect(view.get(), &BandedTableView::shownBookAdded, [&] { ++counted; });
-    QObject::connect(view.get(), &BandedTableView::shownBookLeaving, [&] { --counted; });
-    QObject::connect(
-        view.get(), &BandedTableView::shownBooksReset, [&] { counted = view->dataRowCount(); });
+    QObject counting;
+    QObject::connect(view.get(), &BandedTableView::shownBookAdded, &counting, [&] { ++counted; });
+    QObject::connect(view.get(), &BandedTableView::shownBookLeaving, &counting, [&] { --counted; });
+    QObject::connect(view.get(), &BandedTableView::shownBooksReset, &counting,
+        [&] { counted = view->dataRowCount(); });
     counted = view->dataRowCount();
     uint32_t seed = 5;
     auto next = [&seed](int n) {
@@ -819,9 +837,20 @@ TEST_F(BandedTableViewTest, RepeatedValuesFollowEveryChange)
         }
         BandedTableView fresh(table);
         configure(fresh);
-        ASSERT_EQ(view->rowCount(), fresh.rowCount()) << "step " << step;
-        for (int i = 0; i < fresh.rowCount(); ++i)
-            ASSERT_EQ(view->row(i).row, fresh.row(i).row) << "step " << step << " row " << i;
+        ASSERT_NO_FATAL_FAILURE(expectSameRows(fresh, step));
         ASSERT_EQ(counted, view->dataRowCount()) << "step " << step;
     }
+    // The books the search looked through followed the changes as well.
+    view->setSearch(QString());
+    BandedTableView fresh(table);
+    configure(fresh);
+    fresh.setSearch(QString());
+    expectSameRows(fresh, -1);
+}
+
+void BandedTableViewTest::expectSameRows(const BandedTableView& fresh, int step)
+{
+    ASSERT_EQ(view->rowCount(), fresh.rowCount()) << "step " << step;
+    for (int i = 0; i < fresh.rowCount(); ++i)
+        ASSERT_EQ(view->row(i).row, fresh.row(i).row) << "step " << step << " row " << i;
 }

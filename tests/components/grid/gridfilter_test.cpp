@@ -258,6 +258,30 @@ private slots:
         QCOMPARE(shownTitles(), (QStringList {u"AAA"_s, u"ZZZ"_s}));
     }
 
+    // Titles are listed once whatever their letter case, accents apart, in
+    // collated order, spelt as the first of them in the table (lower case
+    // sorts first); picking one filters by it.
+    void dropDownListsTitlesOnceInCollatedOrder()
+    {
+        for (const char16_t* title :
+            {u"citt\u00E0", u"CITT\u00C0", u"Citta", u"cittadella", u"Citt\u00E0 di vetro"}) {
+            table->append();
+            table->setText(Field::Titolo, QString::fromUtf16(title));
+            table->post();
+        }
+        grid->openFilterDropDown(column(Field::Titolo));
+        QAbstractItemModel* model = dropDown()->list()->model();
+        QStringList values;
+        for (int row = 4; row < model->rowCount(); ++row)
+            values << model->index(row, 0).data().toString();
+        QCOMPARE(values,
+            (QStringList {u"ALFA"_s, u"BETA"_s, u"Citta"_s, u"citt\u00E0"_s,
+                u"Citt\u00E0 di vetro"_s, u"cittadella"_s, u"DELTA"_s, u"GAMMA"_s}));
+        dropDown()->list()->setCurrentIndex(model->index(4 + 3, 0));
+        QTest::keyClick(dropDown()->list(), Qt::Key_Return);
+        QCOMPARE(shownTitles(), (QStringList {u"citt\u00E0"_s, u"CITT\u00C0"_s}));
+    }
+
     // The builder shows the name of the filter file last opened or saved,
     // each time it opens again.
     void builderKeepsTheChosenFileName()
