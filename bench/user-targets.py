@@ -12,6 +12,8 @@ TARGETS = [
     ("BM_InsertKeyConfirmsABook", 1000000, 30, '"Inserisci": Insert key to the next empty book'),
     ("BM_EsciReturnsToTheRememberedBook", 1000000, 30, '"Esci" and the return to the remembered book'),
     ("BM_ModificaMovesABookToTheOtherEnd", 1000000, 30, '"Modifica" moving a book to the other end'),
+    ("BM_KeyWhileLookUpPending", 1000000, 16, 'a key in the entry dialog, look-up pending'),
+    ("BM_LookUpReplyFillsTheFields", 1000000, 20, "a look-up's reply until the fields show it"),
     ("BM_TitoloClickedFirstTime", 1000000, 1500, '"Titolo" clicked, first sort by a text'),
     ("BM_TitoloClickedAgain", 1000000, 300, '"Titolo" clicked again'),
     ("BM_AutoreClickedFirstTime", 1000000, 1500, '"Autore" clicked, first sort by a text'),
@@ -23,9 +25,10 @@ TARGETS = [
     ("BM_LinguaDraggedIntoTheGroupByBox", 1000000, 400, '"Lingua" dragged into the group-by box'),
     ("BM_GroupExpandedOrCollapsed", 1000000, 20, "a group expanded or collapsed"),
     ("BM_AutoreDropDownOpened", 1000000, 500, '"Autore" drop-down opened'),
-    ("BM_TitoloDropDownOpenedFirstTime", 1000000, 1500, '"Titolo" drop-down opened, first time'),
+    ("BM_TitoloDropDownOpenedFirstTime", 1000000, 500, '"Titolo" drop-down opened, first time'),
     ("BM_AutoreValuePicked", 1000000, 300, "a value picked, focused book at the far end"),
     ("BM_TuttiPicked", 1000000, 300, '"(Tutti)" picked, focused book at the far end'),
+    ("BM_SearchKeyTyped", 1000000, 100, "a key typed in the search box, the slowest"),
     ("BM_StampaTotale", 1000000, 150, '"Stampa TOTALE": page 1 shown'),
     ("BM_StampaHtmlGroupedCollapsed", 100000, 1500, '"Stampa HTML (selezione)", grouped, collapsed'),
     ("BM_StampaHtmlGroupedCollapsed", 1000000, 15000, '"Stampa HTML (selezione)", grouped, collapsed'),
@@ -37,6 +40,20 @@ TARGETS = [
     ("BM_DeleteKeyWithSummaries", 1000000, 20, "Delete key, grouped, footer summaries"),
     ("BM_PrezzoSumInEveryLinguaGroup", 1000000, 300, '"Somma" of "Prezzo" in every "Lingua" group'),
     ("BM_TitoloBestFit", 1000000, 300, '"Miglior allineamento" of "Titolo"'),
+    ("BM_EsportaCsvSelezione", 1000000, 5000, '"Esporta CSV (selezione)": every book written'),
+    ("BM_ImportaCsv100000Righe", 1000000, 3000, '"Importa": 100 000 rows added, report shown'),
+    ("BM_StatisticheOpened", 1000000, 500, '"Statistiche": window made, opened and painted'),
+    ("BM_StatisticheOpenedAgain", 1000000, 500, '"Statistiche": window opened again and painted'),
+    ("BM_StatisticheAutoreChosenFirstTime", 1000000, 300, '"Libri per...": "Autore" chosen, first time'),
+    ("BM_StatisticheAutoreChosen", 1000000, 300, '"Libri per...": "Autore" chosen again'),
+    ("BM_StatisticheBarClicked", 1000000, 300, "a bar clicked: the grid filtered to its author"),
+]
+
+# The time a change takes with STATISTICHE open beyond the same change with
+# it closed: every chart following the book stored or deleted.
+SHARES = [
+    ("BM_StatisticheDeleteKey", 1000000, 20, "Delete key: the statistics' share"),
+    ("BM_StatisticheInsertKey", 1000000, 20, "a book stored: the statistics' share"),
 ]
 
 # What the footer summaries add to a change of one book, measured in pairs
@@ -45,6 +62,12 @@ SUMMARY_COSTS = [
     ("BM_DeleteKeyWithSummaries", "summaries_ms", 5, "summaries updated after a deleted book"),
     ("BM_ModificaStoresAPriceWithSummaries", "summaries_ms", 5,
      "summaries updated after a stored book"),
+]
+
+# Targets in microseconds: the duplicate notice after a key typed in "Codice"
+# (end to end through the dialog) and the index's answer alone (bench_exchange).
+MICRO_TARGETS = [
+    ("BM_KeyInCodiceShowsTheNotice", 1000000, 1000, 'a key in "Codice": the notice shown'),
 ]
 
 
@@ -83,6 +106,14 @@ def main():
         b = found.get((name, size))
         if b:
             row(what, size, b["real_time"], target, "ms")
+    for name, size, target, what in MICRO_TARGETS:
+        b = found.get((name, size))
+        if b:
+            row(what, size, b["real_time"], target, "us")
+    for name, size, target, what in SHARES:
+        b = found.get((name, size))
+        if b and "share_ms" in b:
+            row(what, size, b["share_ms"], target, "ms")
     for name, counter, target, what in SUMMARY_COSTS:
         b = found.get((name, 1000000))
         if b and counter in b:

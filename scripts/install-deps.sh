@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that TOMARIO needs for a given task, and only
 # those that are missing.
-# Usage: scripts/install-deps.sh build|test|run|bench|clang|asan|fuzz|lint
+# Usage: scripts/install-deps.sh build|test|run|bench|clang|asan|fuzz|lint|deb
 set -euo pipefail
 
+# Qt Charts' CMake files need Qt OpenGL's, which Debian's qt6-charts-dev
+# does not bring along.
 build_packages=(
     make cmake ninja-build g++ pkg-config
-    qt6-base-dev libgl-dev libicu-dev
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev libicu-dev
+    # Qt's own Italian texts, for its file, print and colour dialogs.
+    qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
+    librsvg2-bin
+    # The look-up of books asks the on-line catalogues over HTTPS, whose
+    # certificates are checked against the system's.
+    ca-certificates
 )
-test_packages=(poppler-utils chromium xvfb xdotool openbox)
+# The checks of the desktop entry, the AppStream metadata and the file types;
+# the CSV export is read back by Python's csv module and by LibreOffice.
+test_packages=(poppler-utils chromium xvfb xdotool openbox
+    desktop-file-utils appstream shared-mime-info python3 libreoffice-calc-nogui)
+# CPack's Debian package: dpkg-shlibdeps works out its dependencies with file.
+deb_packages=(dpkg-dev file lintian)
 bench_packages=(python3 sqlite3 time)
 # Debian 12's clang, with the runtimes of its sanitizers and of libFuzzer.
 clang_packages=(clang-14)
@@ -26,7 +39,8 @@ case "${1:-build}" in
     asan) wanted+=("${test_packages[@]}" "${sanitizer_packages[@]}") ;;
     fuzz) wanted+=("${sanitizer_packages[@]}") ;;
     lint) wanted+=("${lint_packages[@]}") ;;
-    *) echo "usage: $0 build|test|run|bench|clang|asan|fuzz|lint" >&2; exit 2 ;;
+    deb) wanted+=("${deb_packages[@]}") ;;
+    *) echo "usage: $0 build|test|run|bench|clang|asan|fuzz|lint|deb" >&2; exit 2 ;;
 esac
 
 missing=()

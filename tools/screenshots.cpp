@@ -7,6 +7,7 @@
 #include "cataloguegenerator.h"
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
+#include "components/grid/gridsearchbox.h"
 #include "data/datamodule.h"
 #include "texts/italiantexts.h"
 
@@ -81,6 +82,13 @@ int main(int argc, char** argv)
         view.setFilter(twoGroupFilter());
         QTimer::singleShot(200, [&] {
             save(window, QDir(dir).filePath(u"grid-filter.png"_s));
+            // The filter dropped, two words typed in the search box.
+            view.setFilter(FilterExpression());
+            window.ECerca->setFocus();
+            window.ECerca->setText(u"calvino citta"_s);
+        });
+        QTimer::singleShot(400, [&] {
+            save(window, QDir(dir).filePath(u"grid-search.png"_s));
             entry.EditMode = TFMFSCAD::emInsert;
             entry.show();
             entry.EBarcode->setText(u"978-88-452-0772-4"_s);
@@ -96,7 +104,7 @@ int main(int argc, char** argv)
             entry.ELingua->setFocus();
             entry.ELingua->setText(u"ITAL"_s);
         });
-        QTimer::singleShot(600, [&] {
+        QTimer::singleShot(800, [&] {
             save(entry, QDir(dir).filePath(u"entry-dialog.png"_s));
             entry.Button2Click();
             app.quit();

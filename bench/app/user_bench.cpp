@@ -4,21 +4,33 @@
 #include "app/application.h"
 #include "app/dbcontrols.h"
 #include "app/entrydialog.h"
+#include "app/entrylookup.h"
+#include "app/importdialog.h"
 #include "app/mainwindow.h"
+#include "cataloguegenerator.h"
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/filterdropdown.h"
+#include "components/grid/gridsearchbox.h"
 #include "components/grid/gridsummaries.h"
+#include "components/platform/elidedlabel.h"
 #include "components/report/report.h"
 #include "components/report/reportpreview.h"
 #include "components/texts/componenttexts.h"
+#include "data/catalogtable.h"
+#include "exchange/csvwriter.h"
 #include "listings/report/catalogreport.h"
+#include "localhttpserver.h"
+#include "lookup/isbnlookup.h"
+#include "onlinecatalogues.h"
 #include "texts/italiantexts.h"
 #include "userdriver.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -190,6 +202,99 @@ void BM_ModificaMovesABookToTheOtherEnd(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ModificaMovesABookToTheOtherEnd)->Apply(sizes);
+
+// --- The look-up of a book by its ISBN, against an HTTP server of the
+// benchmark on 127.0.0.1 that holds its replies back until told.
+
+// The session's entry dialog asks the local server, from a memory of answers
+// of its own, so that every repetition goes to the network; the dialog's
+// steps run inside its modal loop, then "Esci".
+void withLookUpDialog(
+    benchmark::State& state, LocalHttpServer& server, const std::function<void(TFMFSCAD&)>& steps)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    TFMFSCAD& dialog = *s.program().FMFSCAD();
+    LookupSettings settings;
+    settings.openLibraryUrl = server.url();
+    settings.googleBooksUrl = server.url();
+    IsbnLookup lookup(settings);
+    dialog.setBookLookup(&lookup);
+    inNextLoop([&] {
+        settle();
+        steps(dialog);
+        QTest::mouseClick(dialog.BBEsci, Qt::LeftButton);
+    });
+    QTest::mouseClick(s.window().BBInserisci, Qt::LeftButton);
+    settle();
+    dialog.setBookLookup(nullptr);
+}
+
+// A scanner's code and Enter in "Codice"; true once the request has reached
+// the server.
+bool scanned(TFMFSCAD& dialog, LocalHttpServer& server)
+{
+    server.clearRequests();
+    QTest::keyClicks(dialog.EBarcode, u"9788845292613"_s);
+    QTest::keyClick(dialog.EBarcode, Qt::Key_Return);
+    return QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 5000);
+}
+
+// Handles events as they come until the condition holds, without the pauses
+// of QTest's waiting; false after the seconds given.
+bool waitUntil(const std::function<bool()>& condition, int seconds)
+{
+    QTimer guard;
+    guard.start(seconds * 1000);
+    guard.setSingleShot(true);
+    while (!condition() && guard.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return condition();
+}
+
+// A key typed into "Titolo" while the look-up waits for its reply: until the
+// key is shown.
+void BM_KeyWhileLookUpPending(benchmark::State& state)
+{
+    using namespace OnlineCatalogues;
+    LocalHttpServer server([](const auto&) { return json("", Delivery::Never); });
+    for (auto _ : state) {
+        withLookUpDialog(state, server, [&](TFMFSCAD& dialog) {
+            check(state, scanned(dialog, server), "no request reached the server");
+            check(state, dialog.bookLookup()->isSearching(), "no look-up pending");
+            dialog.ETitolo->setFocus();
+            settle();
+            state.SetIterationTime(timed([&] { QTest::keyClick(dialog.ETitolo, Qt::Key_A); }));
+            check(state, dialog.ETitolo->text() == u"A"_s && dialog.bookLookup()->isSearching(),
+                "the key was not taken while the look-up was pending");
+        });
+    }
+}
+BENCHMARK(BM_KeyWhileLookUpPending)->Apply(sizes);
+
+// The reply of the local server, from the moment it is sent until the fields
+// show the book.
+void BM_LookUpReplyFillsTheFields(benchmark::State& state)
+{
+    using namespace OnlineCatalogues;
+    Reply held = json(answer("open_library_books/full-book.json"), Delivery::Held);
+    LocalHttpServer server([&](const auto&) { return held; });
+    for (auto _ : state) {
+        withLookUpDialog(state, server, [&](TFMFSCAD& dialog) {
+            check(state, scanned(dialog, server), "no request reached the server");
+            settle();
+            Stopwatch watch;
+            watch.start();
+            server.releaseHeld();
+            const bool filled = waitUntil([&] { return !dialog.bookLookup()->isSearching(); }, 5);
+            settle();
+            state.SetIterationTime(watch.seconds());
+            check(state, filled && dialog.ETitolo->text() == u"IL NOME DELLA ROSA"_s,
+                "the reply did not fill the fields");
+        });
+    }
+}
+BENCHMARK(BM_LookUpReplyFillsTheFields)->Apply(sizes);
 
 // --- Sorting by a header click. A fresh main window learns each text
 // column's order on its first sort.
@@ -716,6 +821,63 @@ void BM_TuttiPicked(benchmark::State& state)
 }
 BENCHMARK(BM_TuttiPicked)->Apply(sizes);
 
+// --- The search box
+
+// Ctrl+F in a fresh window, which has not made its search ready: the
+// preparation that the first focus of the box does.
+void BM_SearchBoxFocusedFirstTime(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        TFFMAIN window(*s.program().DM1());
+        window.resize(1600, 1000);
+        window.show();
+        window.cxGrid1->setFocus();
+        settle();
+        state.SetIterationTime(
+            timed([&] { QTest::keyClick(window.cxGrid1, Qt::Key_F, Qt::ControlModifier); }));
+        check(
+            state, window.cxGrid1DBTableView1->isSearchPrepared(), "the search was not made ready");
+    }
+}
+BENCHMARK(BM_SearchBoxFocusedFirstTime)->Apply(sizes);
+
+// Two words typed a key at a time, then taken back with Backspace and the
+// rest emptied with Esc: the slowest of those keys, from its press until the
+// grid is repainted. A longer search narrows the rows shown, a shorter one
+// starts again from every book.
+void BM_SearchKeyTyped(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    for (auto _ : state) {
+        s.reset();
+        keyToGrid(s, Qt::Key_F, Qt::ControlModifier);
+        settle();
+        GridSearchBox* box = s.window().ECerca;
+        double slowest = 0;
+        double total = 0;
+        int keys = 0;
+        auto press = [&](auto key) {
+            const double seconds = timed([&] { QTest::keyClick(box, key); });
+            slowest = std::max(slowest, seconds);
+            total += seconds;
+            ++keys;
+        };
+        for (const char c : std::string("calvino citta"))
+            press(c);
+        const int found = s.view().dataRowCount();
+        check(state, found > 0 && found < s.books() / 100, "the search did not narrow the grid");
+        for (int k = 0; k < 8; ++k)
+            press(Qt::Key_Backspace);
+        press(Qt::Key_Escape);
+        check(state, s.view().dataRowCount() == s.books(), "Esc did not show every book again");
+        state.SetIterationTime(slowest);
+        state.counters["mean_key_ms"] = 1000 * total / keys;
+        state.counters["found"] = found;
+    }
+}
+BENCHMARK(BM_SearchKeyTyped)->Apply(sizes);
+
 // --- Stampa TOTALE: page 1, then every page, with the main window behind.
 
 void BM_StampaTotale(benchmark::State& state)
@@ -771,6 +933,153 @@ void BM_StampaHtmlGroupedCollapsed(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StampaHtmlGroupedCollapsed)->Apply(sizes);
+
+// --- Books out and in, and the notice of a book already there
+
+// Runs an action in the modal window of that name once it is active, looking
+// again on each turn of the event loop (a file is read, or a dialog made,
+// before it opens).
+void inModal(const QString& name, std::function<void(QWidget*)> action)
+{
+    QTimer::singleShot(0, qApp, [name, action = std::move(action)]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == name && modal->isVisible())
+            return action(modal);
+        inModal(name, std::move(action));
+    });
+}
+
+void chooseFile(const QString& dialogName, const QString& path, Stopwatch* fromAccept = nullptr)
+{
+    inModal(dialogName, [path, fromAccept](QWidget* modal) {
+        auto* dialog = static_cast<QFileDialog*>(modal);
+        dialog->selectFile(path);
+        if (fromAccept)
+            fromAccept->start();
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+// "Esporta CSV (selezione)" of every book: from the file chosen until it is
+// written and the window repainted.
+void BM_EsportaCsvSelezione(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    const QString path = s.folder() + u"/LibrLst.csv"_s;
+    for (auto _ : state) {
+        QFile::remove(path);
+        Stopwatch watch;
+        chooseFile(u"ExportFileDialog"_s, path, &watch);
+        s.window().EsportaCSVselezione1->trigger();
+        settle();
+        state.SetIterationTime(watch.seconds());
+        check(state, QFileInfo(path).size() > qint64(s.books()) * 50, "the file was not written");
+    }
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+BENCHMARK(BM_EsportaCsvSelezione)->Apply(sizes);
+
+// A spreadsheet's CSV of 100 000 other books.
+QString importFile(Session& s)
+{
+    QString path = s.folder() + u"/nuovi.csv"_s;
+    if (QFileInfo::exists(path))
+        return path;
+    CatalogueTable books(RegionalSettings::italian());
+    books.open();
+    CatalogueGenerator::fill(books, 100000, 77);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    CsvWriter writer(file, u';');
+    const Field fields[] = {Field::Barcode, Field::Titolo, Field::Autore, Field::Casaedi,
+        Field::Argomento, Field::AnnoPubblicazione, Field::Collana, Field::NPagine, Field::Lingua,
+        Field::Formato, Field::Prezzo, Field::Costo, Field::Note};
+    std::vector<QString> values;
+    for (const Field field : fields)
+        values.push_back(fieldDef(field).nameString());
+    writer.writeRecord(values);
+    for (int position = 0; position < books.recordCount(); ++position) {
+        for (std::size_t k = 0; k < std::size(fields); ++k)
+            values[k] = books.displayText(books.rowAt(position), fields[k]);
+        writer.writeRecord(values);
+    }
+    writer.flush();
+    return path;
+}
+
+// "Importa" in the import dialog of that file: until its 100 000 books are
+// in the catalogue and the grid, and the report is shown. Then one Ctrl+Z
+// takes them all back (undo_s).
+void BM_ImportaCsv100000Righe(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    const QString path = importFile(s);
+    for (auto _ : state) {
+        const int before = s.table().recordCount();
+        Stopwatch watch;
+        double seconds = 0;
+        chooseFile(u"ImportFileDialog"_s, path);
+        inModal(u"ImportDialog"_s, [&](QWidget* modal) {
+            inModal(u"ImportReport"_s, [&](QWidget* report) {
+                settle();
+                seconds = watch.seconds();
+                static_cast<QDialog*>(report)->accept();
+            });
+            watch.start();
+            static_cast<ImportDialog*>(modal)->importButton()->click();
+        });
+        s.window().ImportaCSV1->trigger();
+        settle();
+        state.SetIterationTime(seconds);
+        check(state, s.table().recordCount() == before + 100000, "the books were not added");
+        state.counters["undo_s"] = timed([&] { s.window().Annulla->trigger(); });
+        check(state, s.table().recordCount() == before, "Ctrl+Z did not take them back");
+    }
+}
+BENCHMARK(BM_ImportaCsv100000Righe)->Apply(sizes);
+
+// A key typed in "Codice" that makes the code of a book in the catalogue:
+// until the notice names it and the dialog is repainted. open_s: from
+// "Inserisci" until the dialog is shown, its index made.
+void BM_KeyInCodiceShowsTheNotice(benchmark::State& state)
+{
+    Session& s = session(int(state.range(0)));
+    s.reset();
+    TFMFSCAD& dialog = *s.program().FMFSCAD();
+    CatalogueTable& table = s.table();
+    const QString code = table.displayText(table.rowAt(table.recordCount() / 2), Field::Barcode);
+    Stopwatch open;
+    inNextLoop([&] {
+        settle();
+        state.counters["open_s"] = open.seconds();
+        for (auto _ : state) {
+            dialog.EBarcode->setFocus();
+            dialog.EBarcode->selectAll();
+            QTest::keyClick(dialog.EBarcode, Qt::Key_Delete);
+            QTest::keyClicks(dialog.EBarcode, code.chopped(1));
+            const QChar last = code.back();
+            state.SetIterationTime(
+                timed([&] { QTest::keyClicks(dialog.EBarcode, QString(last)); }));
+            check(state, dialog.NoticeLine->fullText().startsWith(u"Gia' nel catalogo"_s),
+                "no notice");
+        }
+        QTest::mouseClick(dialog.BBEsci, Qt::LeftButton);
+    });
+    open.start();
+    QTest::mouseClick(s.window().BBInserisci, Qt::LeftButton);
+    settle();
+}
+BENCHMARK(BM_KeyInCodiceShowsTheNotice)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(20)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -90,6 +90,9 @@ Session::Session(int books)
     options.executablePath = QDir(m_dir.path()).filePath(u"Tomario"_s);
     options.settings = RegionalSettings::italian();
     options.report = [](const QString& message) { qWarning("%s", qPrintable(message)); };
+    // No benchmark asks the on-line catalogues; the look-up's own benchmarks
+    // give the dialog one that asks a local server.
+    options.lookup.enabled = false;
     m_program = std::make_unique<TomarioProgram>(std::move(options));
     if (!m_program->start())
         qFatal("the program did not start");
@@ -152,6 +155,7 @@ void Session::reset()
         v.ungroup(v.groupedColumns().front());
     v.sortBy(-1, SortOrder::None);
     v.setFilter(FilterExpression());
+    v.setSearch(QString());
     table().first();
     grid().setFocus();
     settle();

@@ -63,8 +63,8 @@ public:
     QPoint filterButton(Field field);
     QPoint groupByBox();
 
-    // Back to no sorting, grouping, filter or footer summary, the footers
-    // as at the start, the focus on the first book.
+    // Back to no sorting, grouping, filter, search or footer summary, the
+    // footers as at the start, the focus on the first book.
     void reset();
 
 private:

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -221,6 +222,74 @@ void BM_ReflectOneRow(benchmark::State& state)
     state.counters["view_bytes_per_book"] = double(view->memoryBytes()) / books;
 }
 BENCHMARK(BM_ReflectOneRow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// --- The search, over the thirteen columns the main window shows
+
+std::unique_ptr<BandedTableView> makeSearchView()
+{
+    auto view = std::make_unique<BandedTableView>(catalogue());
+    GridLayout& layout = view->layout();
+    const int band = layout.addBand({QString(), 1000, false});
+    int position = 0;
+    for (const Field field : {Field::Barcode, Field::Titolo, Field::Autore,
+             Field::AnnoPubblicazione, Field::Formato, Field::NPagine, Field::Lingua, Field::Prezzo,
+             Field::Costo, Field::Note, Field::Argomento, Field::Collana, Field::Casaedi}) {
+        GridColumn column;
+        column.field = field;
+        column.band = band;
+        column.position = position++;
+        layout.addColumn(column);
+    }
+    return view;
+}
+
+// The index made once, before the first search.
+void BM_SearchPrepared(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = makeSearchView();
+        state.ResumeTiming();
+        view->prepareSearch();
+        state.PauseTiming();
+        state.counters["index_MiB"] = double(view->searchIndexBytes()) / (1 << 20);
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SearchPrepared)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Each search as the words are typed a key at a time, then taken back: the
+// mean of the keys.
+void BM_SearchTyped(benchmark::State& state)
+{
+    auto view = makeSearchView();
+    view->prepareSearch();
+    const QString typed = u"calvino citta"_s;
+    std::vector<QString> searches;
+    for (qsizetype n = 1; n <= typed.size(); ++n)
+        searches.push_back(typed.left(n));
+    for (qsizetype n = typed.size() - 1; n >= 0; --n)
+        searches.push_back(typed.left(n));
+    // Measured in the thread's processor time, which a busy machine does not
+    // stretch.
+    auto threadMs = [] {
+        timespec now {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    };
+    double slowest = 0;
+    for (auto _ : state) {
+        for (const QString& search : searches) {
+            const double start = threadMs();
+            view->setSearch(search);
+            slowest = std::max(slowest, threadMs() - start);
+        }
+    }
+    state.counters["keys"] = double(searches.size());
+    state.counters["slowest_key_cpu_ms"] = slowest;
+}
+BENCHMARK(BM_SearchTyped)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,20 +1,58 @@
 #include "app/application.h"
 
+#include "app/buildinfo.h"
 #include "components/platform/platformfonts.h"
 #include "data/error.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
 
 using namespace Qt::Literals::StringLiterals;
 
 Application::Application(int& argc, char** argv)
     : QApplication(argc, argv)
 {
-    setApplicationName(u"TOMARIO"_s);
-    setApplicationVersion(u"1.0.0.0"_s);
+    setIdentity();
+    // The icon of every window, and the desktop entry under which the task
+    // bar groups them.
+    setWindowIcon(programIcon());
+    setDesktopFileName(BuildInfo::desktopFileName());
     installFontSubstitutions();
+    installQtTranslations();
+}
+
+// Qt's own dialogs (files, printing, page set-up, colours) and the standard
+// buttons of its boxes speak Italian, as the rest of the program does. The
+// few boxes whose English texts are designed set them themselves.
+void Application::installQtTranslations()
+{
+    auto* translator = new QTranslator(this);
+    if (translator->load(QLocale(QLocale::Italian, QLocale::Italy), u"qtbase"_s, u"_"_s,
+            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
+}
+
+void Application::setIdentity()
+{
+    setApplicationName(u"TOMARIO"_s);
+    setApplicationVersion(BuildInfo::version());
+}
+
+QIcon Application::programIcon()
+{
+    QIcon icon;
+    for (const QFileInfo& size : QDir(u":/tomario/icons"_s).entryInfoList(QDir::Files))
+        icon.addFile(size.filePath());
+    return icon;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)
@@ -31,16 +69,12 @@ bool Application::notify(QObject* receiver, QEvent* event)
 
 QString Application::titleFor(const QString& executablePath)
 {
-    const QString name = QFileInfo(executablePath).fileName();
-    QString stem = name.left(name.indexOf(u'.'));
-    if (stem.isEmpty())
-        return stem;
-    return stem.left(1) + stem.mid(1).toLower();
+    return applicationTitleFor(executablePath);
 }
 
 QString Application::title()
 {
-    return titleFor(applicationFilePath());
+    return applicationTitle();
 }
 
 void Application::showErrorBox(const QString& message)
@@ -72,11 +106,14 @@ void Application::fitCaption(QMessageBox& box)
             grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-bool Application::askQuestion(const QString& text)
+bool Application::askQuestion(const QString& text, const QString& yes, const QString& no)
 {
-    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.setEscapeButton(QMessageBox::No);
+    QMessageBox box(QMessageBox::Question, title(), text);
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::NoRole);
+    box.setDefaultButton(yesButton);
+    box.setEscapeButton(noButton);
     fitCaption(box);
-    return box.exec() == QMessageBox::Yes;
+    box.exec();
+    return box.clickedButton() == yesButton;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QIcon>
 #include <QString>
 
 class QMessageBox;
@@ -13,6 +14,13 @@ class Application : public QApplication
 
 public:
     Application(int& argc, char** argv);
+
+    // The program's name and version, which the user's data folder and the
+    // command line's version take; set before any application object
+    // exists, too.
+    static void setIdentity();
+    // The program's icon, in the sizes built into it.
+    static QIcon programIcon();
 
     bool notify(QObject* receiver, QEvent* event) override;
 
@@ -31,7 +39,11 @@ public:
     // a caption that does not fit beside the title bar's icon and buttons.
     static void fitCaption(QMessageBox& box);
 
-    // A question with Yes and No, a question icon and the title; true for Yes.
-    // Esc answers No.
-    static bool askQuestion(const QString& text);
+    // A question with two buttons that say what each answer does, a question
+    // icon and the title; true for the first, the default. Esc answers with
+    // the second.
+    static bool askQuestion(const QString& text, const QString& yes, const QString& no);
+
+private:
+    void installQtTranslations();
 };

@@ -173,6 +173,14 @@ void DBEdit::setLetterCase(LetterCase letterCase)
     setText(FieldInput::toCase(text(), letterCase));
 }
 
+QString DBEdit::acceptedInput(const QString& text) const
+{
+    QString taken = FieldInput::accept(text, rules()).text.simplified();
+    if (taken.size() > maxLength())
+        taken = taken.first(maxLength()).trimmed();
+    return taken;
+}
+
 void DBEdit::showField()
 {
     setText(m_link->text());

@@ -49,10 +49,16 @@ public:
     void setLetterCase(LetterCase letterCase);
     LetterCase letterCase() const { return m_case; }
 
+    // A text as the edit takes it when pasted: its letters in the edit's
+    // case, what the code page cannot hold in its close form or left out, no
+    // more characters than the edit takes, no spaces at either end.
+    QString acceptedInput(const QString& text) const;
+
     // The Insert key confirms the entry from this edit. The key still reaches
     // the edit, but never changes its text: by then the edit shows the next
     // book.
     void setInsertKeyConfirms(bool confirms) { m_insertConfirms = confirms; }
+    bool insertKeyConfirms() const { return m_insertConfirms; }
 
 signals:
     // A typed, pasted or dropped character was refused.
@@ -123,7 +129,6 @@ public:
 
     QLineEdit* editor() const { return lineEdit(); }
     TodayCalendar* calendar() const { return m_calendar; }
-    bool calendarPopup() const { return true; }
     // The regional short format, in the notation of Qt's date formats.
     QString displayFormat() const;
 

@@ -2,6 +2,8 @@
 
 #include "app/application.h"
 #include "app/dbcontrols.h"
+#include "app/entrylookup.h"
+#include "components/platform/elidedlabel.h"
 #include "components/platform/platformfonts.h"
 #include "components/platform/windowplacement.h"
 #include "data/catalogtable.h"
@@ -20,6 +22,9 @@ const QColor labelText(0, 128, 0);
 const QColor labelBackground(244, 243, 234);
 const QColor editText(0, 0, 138);
 const QColor editorText(0, 0, 128);
+const QColor noticeText(160, 0, 0);
+// The notice line, below the buttons, clear of the lines above them.
+const QRect noticeGeometry(8, 399, 641, 17);
 
 void setColor(QWidget* widget, QPalette::ColorRole role, const QColor& color)
 {
@@ -48,12 +53,14 @@ bool isPending(const CatalogueTable& table)
 TFMFSCAD::TFMFSCAD(CatalogueTable& scadData, QWidget* parent)
     : QDialog(parent)
     , m_table(scadData)
+    , m_notice(scadData)
 {
     setObjectName(u"FMFSCAD"_s);
     setWindowTitle(u"INSERIMENTO/MODIFICA LIBRO"_s);
     DataSource1 = new DataSource(&scadData, this);
     DataSource1->setObjectName(u"DataSource1"_s);
     makeControls();
+    m_lookup = new EntryLookup(*this, scadData);
     resize(667, 420);
     centreOnScreen(*this, screen());
 }
@@ -149,6 +156,32 @@ void TFMFSCAD::makeControls()
             setTabOrder(previous, next);
         previous = next;
     }
+    makeNoticeLine();
+}
+
+// The notice follows the code, the title and the author as they are typed,
+// and as a book's values are shown in them.
+void TFMFSCAD::makeNoticeLine()
+{
+    NoticeLine = new ElidedLabel(Panel1);
+    NoticeLine->setObjectName(u"NoticeLine"_s);
+    NoticeLine->setFont(designFont("Tahoma", 8, true));
+    setColor(NoticeLine, QPalette::WindowText, noticeText);
+    NoticeLine->setGeometry(noticeGeometry);
+    for (DBEdit* edit : {EBarcode, ETitolo, EAutore})
+        connect(edit, &QLineEdit::textChanged, this, &TFMFSCAD::updateNotice);
+}
+
+// The edits follow the table's current row while the dialog is hidden too;
+// the notice is worked out only while the user sees it.
+void TFMFSCAD::updateNotice()
+{
+    if (!isVisible())
+        return;
+    const RowId self
+        = m_table.state() == CatalogueTable::State::Edit ? m_table.currentRow() : NoRow;
+    NoticeLine->setFullText(
+        m_notice.textFor(EBarcode->text(), ETitolo->text(), EAutore->text(), self));
 }
 
 // The label of a row, then its control, into their members.
@@ -239,6 +272,11 @@ void TFMFSCAD::make(QPushButton*& button, const Control& control)
     connect(button, &QPushButton::clicked, this, control.clicked);
 }
 
+void TFMFSCAD::setBookLookup(IsbnLookup* lookup)
+{
+    m_lookup->setLookup(lookup);
+}
+
 // --- Opening and closing
 
 void TFMFSCAD::OpenForInsert()
@@ -300,10 +338,14 @@ void TFMFSCAD::startEntry()
     EBarcode->setFocus();
     EBarcode->selectAll();
     ValidateEntry(false);
+    m_notice.prepare();
+    updateNotice();
+    m_lookup->entryStarted();
 }
 
 void TFMFSCAD::FormClose()
 {
+    m_lookup->entryEnded();
     if (isPending(m_table))
         m_table.cancel();
 }
@@ -357,9 +399,11 @@ void TFMFSCAD::Button2Click()
     reject();
 }
 
-void TFMFSCAD::DBComboBox3KeyDown(QObject*, int key, Qt::KeyboardModifiers)
+// Shift, Ctrl and Alt make no difference: Insert confirms with any of them.
+void TFMFSCAD::DBComboBox3KeyDown(QObject* sender, int key)
 {
-    if (key == Qt::Key_Insert)
+    const auto* edit = qobject_cast<const DBEdit*>(sender);
+    if (key == Qt::Key_Insert && edit && edit->insertKeyConfirms() && isAncestorOf(edit))
         Button1Click();
 }
 
@@ -371,7 +415,7 @@ bool TFMFSCAD::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        DBComboBox3KeyDown(watched, key->key(), key->modifiers());
+        DBComboBox3KeyDown(watched, key->key());
     }
     return QDialog::eventFilter(watched, event);
 }

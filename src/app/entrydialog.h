@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/fieldlink.h"
+#include "exchange/duplicatenotice.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -18,6 +19,9 @@ class DataSource;
 class DBComboBox;
 class DBDateEdit;
 class DBEdit;
+class ElidedLabel;
+class EntryLookup;
+class IsbnLookup;
 class NotesMemo;
 class QLabel;
 class QPushButton;
@@ -76,6 +80,14 @@ public:
     NotesMemo* MENote;
     QPushButton* BBInserisci;
     QPushButton* BBEsci;
+    // Below the buttons: another book with the same code, or the same title
+    // and author, and a wrong ISBN check digit. A notice, never a question.
+    ElidedLabel* NoticeLine;
+
+    // The on-line catalogues in which "Codice" is looked up; none leaves the
+    // dialog without a look-up.
+    void setBookLookup(IsbnLookup* lookup);
+    EntryLookup* bookLookup() const { return m_lookup; }
 
     // Show the dialog modally in its mode; return when it has closed.
     void OpenForInsert();
@@ -94,13 +106,18 @@ public:
     QWidget* widget(const Control& control) const;
     QLabel* label(const Control& control) const;
 
+    // The books by code and by title and author that the notice looks up;
+    // made ready when the dialog is shown.
+    const DuplicateIndex& duplicates() const { return m_notice.index(); }
+
 public slots:
     void FormShow();
     void Button1Click();
     void Button2Click();
     void FormClose();
-    // The Insert key in one of the edits that confirm with it.
-    void DBComboBox3KeyDown(QObject* sender, int key, Qt::KeyboardModifiers shift);
+    // A key pressed in one of the dialog's edits that confirm with the Insert
+    // key (sender): Insert confirms the entry, as "Conferma" does.
+    void DBComboBox3KeyDown(QObject* sender, int key);
 
 public:
     void done(int result) override;
@@ -122,9 +139,13 @@ private:
     void make(QPushButton*& button, const Control& control);
     void startEntry();
     void openModally(TEditMode mode);
+    void makeNoticeLine();
+    void updateNotice();
 
     CatalogueTable& m_table;
     std::vector<DataControl*> m_dataControls;
+    DuplicateNotice m_notice;
+    EntryLookup* m_lookup;
 };
 
 // A row of the dialog's table of controls.

@@ -149,7 +149,14 @@ QString closeForm(char32_t c)
         return letter;
     const Transliterations& transliterations = Transliterations::instance();
     QString form;
-    for (const char32_t latin : transliterations.toLatin(fromCodePoint(c)).toUcs4()) {
+    const QString latinText
+        = transliterations.toLatin(fromCodePoint(c)).normalized(QString::NormalizationForm_C);
+    for (const char32_t latin : latinText.toUcs4()) {
+        // A mark left over that the code page has no letter for is dropped,
+        // as the marks of a letter are (Greek final sigma is s with a macron
+        // below).
+        if (QChar::isMark(latin))
+            continue;
         if (codePage().holds(latin)) {
             form += fromCodePoint(latin);
         } else if (QString letter = withMarksOfTheCodePage(latin); !letter.isEmpty()) {
@@ -277,11 +284,13 @@ DateInput::DateInput(const RegionalSettings& settings)
 
 namespace {
 
+// A day the month does not have (31 April, 29 February of a common year) is
+// no date: the user may have meant another day or another month.
 std::optional<QDate> makeDate(int year, int month, int day)
 {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31)
+    if (year < 1 || year > 9999 || !QDate::isValid(year, month, day))
         return std::nullopt;
-    return QDate(year, month, std::min(day, QDate(year, month, 1).daysInMonth()));
+    return QDate(year, month, day);
 }
 
 } // namespace

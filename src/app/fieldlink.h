@@ -71,8 +71,8 @@ QString dateDisplayFormat(QStringView shortDateFormat);
 // What the date editor reads from the text typed into it: a date in the
 // regional short format, its separators included, with one or two digits for
 // the day and the month and four for the year; or its eight digits alone, in
-// the order of that format. A day the month does not have is read as the
-// month's last day. Spaces do not count.
+// the order of that format. A day the month does not have, and a day or
+// month 0, make the text no date. Spaces do not count.
 class DateInput
 {
 public:

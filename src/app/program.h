@@ -1,10 +1,13 @@
 #pragma once
 
+#include "components/platform/busyprogress.h"
 #include "data/datamodule.h"
 #include "data/regionalsettings.h"
+#include "lookup/lookupsettings.h"
 
 #include <memory>
 
+class IsbnLookup;
 class ProgramLock;
 class ShutdownSignals;
 class TFFMAIN;
@@ -28,6 +31,13 @@ public:
         // question box, or report and no when a test gives report alone.
         TDM1::Reporter inform {};
         TDM1::Asker ask {};
+        // The folder of the catalogue; the executable's folder when empty.
+        QString catalogueDir;
+        // How the entry dialog looks books up on line: the user's
+        // configuration file unless a test says otherwise.
+        LookupSettings lookup = LookupSettings::fromUserSettings();
+        // How long the catalogue loads before its progress shows.
+        int loadProgressDelayMs = BusyProgress::delayMs;
     };
 
     explicit TomarioProgram(Options options);
@@ -38,6 +48,13 @@ public:
     bool start();
     // Shows the main window maximised and runs the message loop; then ends.
     int run();
+    // Opens a file as a double-click on it asks: a filter file (.flt) in the
+    // filter builder, a report's pages file (.trp) in the print preview.
+    // Returns when the window it opened closes. Throws Error for a file of
+    // another kind, or one that cannot be read.
+    void openFile(const QString& path);
+    // Opens the file once the message loop runs; empty for none.
+    void openFileWhenRunning(const QString& path) { m_fileToOpen = path; }
     // Destroys the windows in reverse order, then the data module, which
     // writes the catalogue.
     void finish();
@@ -48,11 +65,15 @@ public:
     TFFQRSTSCAD* FFQRSTSCAD() const { return m_ffqrstscad.get(); }
 
 private:
+    QString catalogueDir() const;
+
     Options m_options;
+    QString m_fileToOpen;
     std::unique_ptr<ProgramLock> m_lock;
     std::unique_ptr<ShutdownSignals> m_signals;
     std::unique_ptr<TDM1> m_dm1;
     std::unique_ptr<TFFMAIN> m_ffmain;
+    std::unique_ptr<IsbnLookup> m_lookup;
     std::unique_ptr<TFMFSCAD> m_fmfscad;
     std::unique_ptr<TFFQRSTSCAD> m_ffqrstscad;
 };

@@ -2,15 +2,17 @@
 
 #include <QString>
 
-// Hands a file to the desktop for its default action (a document opens in
-// the program registered for its type) and returns at once, without waiting
-// for that program and without looking at the desktop's answer. A bare or
-// relative fileName is looked up in folder; the texts are used whole, however
-// long.
+// Hands a file to the system shell for its default action and returns at
+// once, without waiting for what it starts and without looking at the
+// shell's answer. A bare or relative fileName is looked up in folder; the
+// texts are used whole, however long.
 //
-// The desktop's default action for a document takes no command-line
-// parameters and places its window itself, so parameters and showCommand
-// (5: the window in its current size and place) are accepted for the callers'
-// sake and have no effect.
+// On Windows the shell's own execute operation takes all four: the program
+// for a document is given parameters and its window shows as showCommand
+// says (5: in its current size and place). Elsewhere a file that is a
+// program is started in folder with parameters as its arguments (split as a
+// shell splits a command line), and a document is opened by the desktop,
+// which takes no parameters and places windows itself: showCommand has no
+// counterpart there.
 void ShellOpen(
     const QString& fileName, const QString& parameters, const QString& folder, int showCommand);

@@ -6,36 +6,50 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
+
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
-
-using namespace Qt::Literals::StringLiterals;
 #endif
 
-namespace {
+using namespace Qt::Literals::StringLiterals;
 
-// The rename lives in the folder: until the folder is on disk, a power cut
-// can bring back the old file, or none. Folders that cannot be synced (some
-// network and read-only file systems) are left as they are.
-void syncFolderOf(const QString& path)
+// A rename, a new file or a removal lives in the folder: until the folder is
+// on disk, a power cut can bring back the old state.
+bool syncFolderToDisk(const QString& folder)
 {
 #ifdef Q_OS_UNIX
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
+        return true;
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EROFS;
+    const int error = errno;
     ::close(fd);
-    if (!synced)
-        throw Error(u"Stream write error"_s);
+    errno = error;
+    return synced;
 #else
-    Q_UNUSED(path);
+    Q_UNUSED(folder);
+    return true;
 #endif
 }
 
-} // namespace
+AtomicWriteError::AtomicWriteError(QString message, const QString& reason)
+    : Error(std::move(message))
+    , m_reason(systemErrorText(reason))
+{ }
+
+bool writeAll(QIODevice& file, QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        const qint64 written = file.write(bytes.data(), bytes.size());
+        if (written <= 0)
+            return false;
+        bytes = bytes.sliced(written);
+    }
+    return true;
+}
 
 QString cannotCreateFileMessage(const QString& path, const QString& reason)
 {
@@ -52,27 +66,42 @@ void writeFileAtomically(const QString& path, QByteArrayView bytes)
 void writeFileAtomically(
     const QString& path, const std::vector<QByteArray>& parts, const ProgressReport& report)
 {
+    writeFileAtomically(path, [&](QIODevice& file) {
+        const ProgressStage progress(report, 0, 100);
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            if (!writeAll(file, parts[k]))
+                throw AtomicWriteError(u"Stream write error"_s, file.errorString());
+            progress(static_cast<long long>(k + 1), static_cast<long long>(parts.size()));
+        }
+    });
+}
+
+void writeFileAtomically(const QString& path, const std::function<void(QIODevice&)>& write)
+{
     QSaveFile file(path);
     // Unbuffered, every write reaches the system at once and its failure is
     // seen here: bytes left in a buffer are written by commit(), which takes
     // a failure there (a full disk) for success and renames a file cut short
     // over the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw Error(cannotCreateFileMessage(path, file.errorString()));
-    const ProgressStage progress(report, 0, 100);
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (file.write(parts[k]) != parts[k].size() || !file.flush()) {
-            file.cancelWriting();
-            throw Error(u"Stream write error"_s);
-        }
-        progress(static_cast<long long>(k + 1), static_cast<long long>(parts.size()));
+        throw AtomicWriteError(
+            cannotCreateFileMessage(path, file.errorString()), file.errorString());
+    try {
+        write(file);
+        if (!file.flush())
+            throw AtomicWriteError(u"Stream write error"_s, file.errorString());
+    } catch (...) {
+        file.cancelWriting();
+        throw;
     }
     if (!file.commit()) {
         // Buffered bytes are written by commit; a failure there is a write
         // failure too. Otherwise the rename failed.
         if (file.error() == QFileDevice::WriteError)
-            throw Error(u"Stream write error"_s);
-        throw Error(cannotCreateFileMessage(path, file.errorString()));
+            throw AtomicWriteError(u"Stream write error"_s, file.errorString());
+        throw AtomicWriteError(
+            cannotCreateFileMessage(path, file.errorString()), file.errorString());
     }
-    syncFolderOf(path);
+    if (!syncFolderToDisk(QFileInfo(path).absolutePath()))
+        throw AtomicWriteError(u"Stream write error"_s, qt_error_string(errno));
 }

@@ -582,6 +582,29 @@ void CatalogueTable::endBulkChanges()
     enableNotifications();
 }
 
+void CatalogueTable::appendRows(const std::vector<RowImage>& rows)
+{
+    requireOpen();
+    if (m_state != State::Browse)
+        throw Error(u"Dataset in edit or insert mode"_s);
+    if (rows.empty())
+        return;
+    const RowId current = currentRow();
+    ChangeStep step;
+    step.changes.reserve(rows.size());
+    beginBulkChanges();
+    for (const RowImage& values : rows) {
+        const RowId id = rowIdLimit();
+        putRowIn(*m_blocked, id, values);
+        step.changes.push_back({TableChange::Kind::Insert, id, {}, image(id)});
+    }
+    m_bulkCurrent = current != NoRow
+        ? current
+        : m_blocked->at(m_blocked->partitionPoint([](RowId) { return false; }));
+    endBulkChanges();
+    emit changesStored(step);
+}
+
 // --- The order of the rows
 
 // Puts every row in ascending order of title; equal titles keep their present
@@ -619,9 +642,8 @@ Field CatalogueTable::fieldByName(QStringView name)
     throw Error(u"Field '%1' not found"_s.arg(name));
 }
 
-QString CatalogueTable::textOf(const FieldValue& value, Field field) const
+QString CatalogueTable::textOf(const FieldValue& value) const
 {
-    Q_UNUSED(field);
     if (const QString* text = std::get_if<QString>(&value))
         return *text;
     if (const QDate* date = std::get_if<QDate>(&value))
@@ -650,7 +672,7 @@ FieldValue CatalogueTable::value(Field field) const
 
 QString CatalogueTable::displayText(Field field) const
 {
-    return textOf(value(field), field);
+    return textOf(value(field));
 }
 
 // The fields of the catalogue are edited in the form in which they are shown.
@@ -747,7 +769,7 @@ FieldValue CatalogueTable::value(RowId row, Field field) const
 
 QString CatalogueTable::displayText(RowId row, Field field) const
 {
-    return textOf(value(row, field), field);
+    return textOf(value(row, field));
 }
 
 QString CatalogueTable::textFromBytes(QByteArrayView bytes)

@@ -109,6 +109,14 @@ public:
     // and the views hear nothing; at the end they are told once.
     void beginBulkChanges();
     void endBulkChanges();
+    bool isInBulkChanges() const { return m_blocked != nullptr; }
+
+    // --- Many new books at once (an import): one change of the user's
+    // Stores a new row for each image, in title order, with the views told
+    // once at the end; the current row stays (the first row becomes current
+    // in a table that had none). Then changesStored() tells of all of them
+    // as one step. Only while browsing; throws Error otherwise.
+    void appendRows(const std::vector<RowImage>& rows);
 
     // --- Fields of the current row, or of the pending row while editing
     static Field fieldByName(QStringView name);
@@ -147,15 +155,21 @@ public:
     // column with values that names no field, a header without "titolo") or
     // that the header was read leniently; otherwise the empty text. The
     // report is told how far the load has gone.
-    QString LoadDataFile(
-        const QString& path, const FileBytes& read = {}, const ProgressReport& report = {});
+    // Dates and amounts are read in the forms of writtenWith, when given,
+    // else in those of the table's regional settings.
+    QString LoadDataFile(const QString& path, const FileBytes& read = {},
+        const ProgressReport& report = {}, const RegionalSettings* writtenWith = nullptr);
     void SaveDataFile(const QString& path, const FileBytes& written = {});
     // The number of books in the bytes of a data file: its lines after the
     // first, as the load reads them.
     static int rowCountOf(QByteArrayView bytes);
     // The load without the file: the bytes of a data file.
-    QString loadFromBytes(const QByteArray& bytes, const ProgressReport& report = {});
+    QString loadFromBytes(const QByteArray& bytes, const ProgressReport& report = {},
+        const RegionalSettings* writtenWith = nullptr);
     QByteArray saveToBytes();
+    // The line the data file holds for each stored row (its line end
+    // included), in the table's order.
+    void forEachLine(const std::function<void(RowId row, QByteArrayView line)>& visit) const;
 
     // --- Notifications to the views
     void disableNotifications();
@@ -182,6 +196,9 @@ signals:
     // the defaults of a pending row, or putRow and dropRow. A change that
     // leaves every value as it was is not one.
     void changeStored(const TableChange& change);
+    // Changes that the user made in one go (appendRows) reached the stored
+    // rows: they are one step for undo.
+    void changesStored(const ChangeStep& step);
 
 private:
     friend class DataFileLoader;
@@ -190,7 +207,7 @@ private:
     const StoredRow& stored(RowId row) const;
     StoredRow& stored(RowId row);
     QByteArrayView storedText(RowId row, int slot) const;
-    QString textOf(const FieldValue& value, Field field) const;
+    QString textOf(const FieldValue& value) const;
 
     void requireOpen() const;
     void requireEditing() const;

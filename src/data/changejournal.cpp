@@ -1,5 +1,6 @@
 #include "data/changejournal.h"
 
+#include "data/atomicfile.h"
 #include "data/catalogtable.h"
 #include "data/error.h"
 
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -106,7 +108,9 @@ ChangeJournal::ChangeJournal(CatalogueTable& table, Clock clock, Reporter report
     , m_clock(std::move(clock))
     , m_report(std::move(report))
 {
-    connect(&m_table, &CatalogueTable::changeStored, this, &ChangeJournal::onChangeStored);
+    connect(&m_table, &CatalogueTable::changeStored, this,
+        [this](const TableChange& change) { onStepStored(ChangeStep(change)); });
+    connect(&m_table, &CatalogueTable::changesStored, this, &ChangeJournal::onStepStored);
 }
 
 ChangeJournal::~ChangeJournal() = default;
@@ -157,8 +161,9 @@ QString ChangeJournal::start(const QString& path, PendingIdentity loaded)
 // not fit the table) is kept in a copy before the journal is cut there.
 QString ChangeJournal::resumeAfter(const JournalFormat::Contents& contents)
 {
-    const int applied = replay(contents.records);
-    const bool cutShort = contents.damaged || applied < int(contents.records.size());
+    const Replayed replayed = replay(contents.records);
+    const int applied = replayed.steps;
+    const bool cutShort = contents.damaged || replayed.records < int(contents.records.size());
     QString keptCopy;
     if (cutShort) {
         keptCopy = nameAside(contents.header->created);
@@ -168,7 +173,7 @@ QString ChangeJournal::resumeAfter(const JournalFormat::Contents& contents)
 
     QStringList told;
     if (applied > 0) {
-        const qint64 last = contents.records[std::size_t(applied - 1)].time;
+        const qint64 last = contents.records[std::size_t(replayed.records - 1)].time;
         told << (applied == 1
                 ? u"Recuperata 1 modifica della sessione interrotta del %1."_s.arg(
                     whenText(m_table.regionalSettings(), last))
@@ -190,11 +195,12 @@ QString ChangeJournal::resumeAfter(const JournalFormat::Contents& contents)
                 "applicare e' conservata in \"%1\"."_s.arg(QDir::toNativeSeparators(keptCopy));
     }
     try {
-        const qint64 end
-            = applied == 0 ? contents.headerEnd : contents.recordEnds[std::size_t(applied - 1)];
+        const qint64 end = replayed.records == 0
+            ? contents.headerEnd
+            : contents.recordEnds[std::size_t(replayed.records - 1)];
         m_file.resume(m_path, end);
         m_ownsFile = true;
-        m_sequence = quint32(applied);
+        m_sequence = quint32(replayed.records);
         m_state = State::Open;
     } catch (const Error& error) {
         m_state = State::Off;
@@ -204,35 +210,71 @@ QString ChangeJournal::resumeAfter(const JournalFormat::Contents& contents)
     return told.join(u' ');
 }
 
-int ChangeJournal::replay(const std::vector<JournalRecord>& records)
+// Applies the records step by step: a step is applied whole or not at all,
+// and the first step that does not fit the table ends the replay.
+ChangeJournal::Replayed ChangeJournal::replay(const std::vector<JournalRecord>& records)
 {
     m_table.beginBulkChanges();
-    int applied = 0;
+    Replayed done;
     try {
-        for (const JournalRecord& record : records) {
-            if (!fits(record.change))
+        std::size_t first = 0;
+        while (first < records.size()) {
+            std::size_t end = first;
+            while (end < records.size() && records[end].continued)
+                ++end;
+            if (end == records.size())
+                break; // a step without its last record: never written whole
+            ++end;
+            ChangeStep step;
+            step.changes.reserve(end - first);
+            for (std::size_t k = first; k < end; ++k)
+                step.changes.push_back(records[k].change);
+            if (!fits(step))
                 break;
-            apply(record.change);
-            m_history.replayed(record.origin, record.change);
-            ++applied;
+            apply(step);
+            m_history.replayed(records[end - 1].origin, step);
+            ++done.steps;
+            done.records = int(end);
+            first = end;
         }
     } catch (const Error&) {
         // The record does not fit the table: the replay ends before it.
     }
     m_table.endBulkChanges();
-    return applied;
+    return done;
 }
 
-// Whether the change can be made on the table as it is: a row is stored new
-// or brought back, and a row changed or removed exists.
-bool ChangeJournal::fits(const TableChange& change) const
+// Whether the step can be made on the table as it is: each change in turn,
+// after those before it, stores a row new or brings one back, or changes or
+// removes a row that exists.
+bool ChangeJournal::fits(const ChangeStep& step) const
 {
-    if (change.kind == TableChange::Kind::Insert)
-        return m_table.canPutRow(change.row) && !m_table.contains(change.row);
-    return m_table.contains(change.row);
+    // Rows that the step's earlier changes bring in (true) or take out.
+    std::unordered_map<RowId, bool> brought;
+    const RowId tableLimit = m_table.rowIdLimit();
+    RowId limit = tableLimit;
+    for (const TableChange& change : step.changes) {
+        const auto known = brought.find(change.row);
+        const bool exists = known != brought.end() ? known->second : m_table.contains(change.row);
+        if (change.kind != TableChange::Kind::Insert) {
+            if (!exists)
+                return false;
+            if (change.kind == TableChange::Kind::Delete)
+                brought[change.row] = false;
+            continue;
+        }
+        if (exists)
+            return false;
+        if (change.row == limit)
+            ++limit;
+        else if (change.row > limit || (change.row <= tableLimit && !m_table.canPutRow(change.row)))
+            return false;
+        brought[change.row] = true;
+    }
+    return true;
 }
 
-void ChangeJournal::apply(const TableChange& change)
+void ChangeJournal::applyOne(const TableChange& change)
 {
     if (change.kind == TableChange::Kind::Delete)
         m_table.dropRow(change.row);
@@ -240,10 +282,54 @@ void ChangeJournal::apply(const TableChange& change)
         m_table.putRow(change.row, change.after);
 }
 
+namespace {
+
+// Bulk changes for a step of several changes, ended however the step ends.
+class BulkChanges
+{
+public:
+    BulkChanges(CatalogueTable& table, bool wanted)
+        : m_table(wanted ? &table : nullptr)
+    {
+        if (m_table)
+            m_table->beginBulkChanges();
+    }
+    ~BulkChanges()
+    {
+        if (m_table)
+            m_table->endBulkChanges();
+    }
+    BulkChanges(const BulkChanges&) = delete;
+    BulkChanges& operator=(const BulkChanges&) = delete;
+
+private:
+    CatalogueTable* m_table;
+};
+
+} // namespace
+
+// A single change makes its row current, as a change of the user's does. The
+// many books of an import come and go around the current book, which stays.
+void ChangeJournal::apply(const ChangeStep& step)
+{
+    const bool bulk = !step.isSingle() && !m_table.isInBulkChanges();
+    Bookmark current = m_table.remember();
+    {
+        const BulkChanges changes(m_table, bulk);
+        for (const TableChange& change : step.changes)
+            applyOne(change);
+    }
+    if (bulk && m_table.contains(current.row))
+        m_table.returnTo(current);
+    m_table.forget(current);
+}
+
 QString ChangeJournal::setAside(const QString& why, qint64 when)
 {
     const QString aside = nameAside(when);
     if (QFile::rename(m_path, aside)) {
+        // Not synced, the rename may be undone by a power cut; the journal is
+        // then found again at the next start and set aside once more.
         syncFolderToDisk(QFileInfo(m_path).absolutePath());
         return u"Il registro delle modifiche trovato %1 e non e' stato applicato: "
                "e' conservato in \"%2\"."_s.arg(why, QDir::toNativeSeparators(aside));
@@ -302,38 +388,56 @@ void ChangeJournal::finish(bool saved)
 
 // --- Changes
 
-void ChangeJournal::onChangeStored(const TableChange& change)
+void ChangeJournal::onStepStored(const ChangeStep& step)
 {
     if (m_state == State::Idle)
         return;
-    m_history.record(change);
-    write(ChangeOrigin::User, change);
-    emit changeMade(change, ChangeOrigin::User);
+    m_history.record(step);
+    write(ChangeOrigin::User, step);
+    emit changeMade(step, ChangeOrigin::User);
+}
+
+void ChangeJournal::bringIn(std::vector<TableChange> changes)
+{
+    if (changes.empty())
+        return;
+    RowId next = m_table.rowIdLimit();
+    for (TableChange& change : changes) {
+        if (change.kind == TableChange::Kind::Insert)
+            change.row = next++;
+    }
+    const ChangeStep step(std::move(changes));
+    apply(step);
+    m_history.record(step);
+    write(ChangeOrigin::User, step);
+    emit changeMade(step, ChangeOrigin::User);
 }
 
 void ChangeJournal::undo()
 {
     if (!m_history.canUndo())
         return;
-    const TableChange change = m_history.undoChange();
-    apply(change);
+    const ChangeStep step = m_history.undoStep();
+    apply(step);
     m_history.undone();
-    write(ChangeOrigin::Undo, change);
-    emit changeMade(change, ChangeOrigin::Undo);
+    write(ChangeOrigin::Undo, step);
+    emit changeMade(step, ChangeOrigin::Undo);
 }
 
 void ChangeJournal::redo()
 {
     if (!m_history.canRedo())
         return;
-    const TableChange change = m_history.redoChange();
-    apply(change);
+    const ChangeStep step = m_history.redoStep();
+    apply(step);
     m_history.redone();
-    write(ChangeOrigin::Redo, change);
-    emit changeMade(change, ChangeOrigin::Redo);
+    write(ChangeOrigin::Redo, step);
+    emit changeMade(step, ChangeOrigin::Redo);
 }
 
-void ChangeJournal::write(ChangeOrigin origin, const TableChange& change)
+// The records of a step go to the file in one write, so that a crash leaves
+// either the whole step or a step cut short, which the replay leaves out.
+void ChangeJournal::write(ChangeOrigin origin, const ChangeStep& step)
 {
     if (!isRecording())
         return;
@@ -346,10 +450,17 @@ void ChangeJournal::write(ChangeOrigin origin, const TableChange& change)
             m_sequence = 0;
             m_state = State::Open;
         }
-        JournalRecord record {m_sequence + 1, m_clock(), origin, change};
-        record.change.row = m_numbers.numberOf(change.row);
-        m_file.append(JournalFormat::encodeRecord(record));
-        m_sequence = record.sequence;
+        const qint64 time = m_clock();
+        QByteArray bytes;
+        quint32 sequence = m_sequence;
+        for (std::size_t k = 0; k < step.changes.size(); ++k) {
+            JournalRecord record {++sequence, time, origin, step.changes[k]};
+            record.change.row = m_numbers.numberOf(record.change.row);
+            record.continued = k + 1 < step.changes.size();
+            bytes += JournalFormat::encodeRecord(record);
+        }
+        m_file.append(bytes);
+        m_sequence = sequence;
     } catch (const Error& error) {
         m_file.close();
         m_state = State::Off;

@@ -87,12 +87,19 @@ public:
     // was saved, and kept otherwise.
     void finish(bool saved);
 
+    // Makes changes that come from elsewhere than the user's keys (books
+    // brought in from another version of the catalogue) as the user's own:
+    // they reach the table, the journal and the history as one step, which
+    // one undo takes back. A new row takes the next record number. Only
+    // while the table is browsing.
+    void bringIn(std::vector<TableChange> changes);
+
     bool canUndo() const { return m_history.canUndo(); }
     bool canRedo() const { return m_history.canRedo(); }
-    // Takes back the most recent change still done; throws Error when the
-    // table is not browsing.
+    // Takes back the most recent step still done (one change, or all the
+    // books of an import); throws Error when the table is not browsing.
     void undo();
-    // Makes again the change most recently taken back.
+    // Makes again the step most recently taken back.
     void redo();
 
     QString path() const { return m_path; }
@@ -107,17 +114,26 @@ public:
     static QString whenText(const RegionalSettings& settings, qint64 secondsSinceEpoch);
 
 signals:
-    // A change reached the table and the journal.
-    void changeMade(const TableChange& change, ChangeOrigin origin);
+    // A step (one change, or the changes of an import) reached the table
+    // and the journal.
+    void changeMade(const ChangeStep& step, ChangeOrigin origin);
 
 private:
     enum class State { Idle, Ready, Open, Off };
 
-    void onChangeStored(const TableChange& change);
-    void write(ChangeOrigin origin, const TableChange& change);
-    void apply(const TableChange& change);
-    bool fits(const TableChange& change) const;
-    int replay(const std::vector<JournalRecord>& records);
+    void onStepStored(const ChangeStep& step);
+    void write(ChangeOrigin origin, const ChangeStep& step);
+    // Makes the step's changes on the table; a step of several changes as
+    // bulk changes, unless the table is in bulk changes already.
+    void apply(const ChangeStep& step);
+    void applyOne(const TableChange& change);
+    bool fits(const ChangeStep& step) const;
+    struct Replayed
+    {
+        int steps = 0;
+        int records = 0;
+    };
+    Replayed replay(const std::vector<JournalRecord>& records);
     QString resumeAfter(const JournalFormat::Contents& contents);
     QString setAside(const QString& why, qint64 when);
     QString nameAside(qint64 when) const;

@@ -153,6 +153,8 @@ public:
         return m_bytes.data() + m_used;
     }
     void commit(const char* end) { m_used = end - m_bytes.constData(); }
+    void clear() { m_used = 0; }
+    QByteArrayView written() const { return QByteArrayView(m_bytes.constData(), m_used); }
     QByteArray take()
     {
         m_bytes.resize(m_used);
@@ -172,8 +174,11 @@ private:
 class DataFileLoader
 {
 public:
-    DataFileLoader(CatalogueTable& table, const ProgressReport& report)
+    // Dates and amounts are read in the forms of writtenWith.
+    DataFileLoader(
+        CatalogueTable& table, const RegionalSettings& writtenWith, const ProgressReport& report)
         : m_table(table)
+        , m_forms(writtenWith)
         , m_report(report)
     { }
 
@@ -341,13 +346,12 @@ private:
         // is far too long to be one.
         constexpr qsizetype onStack = 400;
         if (bytes.size() > onStack) {
-            FieldText::read(
-                field, CodePage::windows1252().decode(bytes), m_table.m_settings, scalars);
+            FieldText::read(field, CodePage::windows1252().decode(bytes), m_forms, scalars);
             return;
         }
         char16_t buffer[onStack];
         CodePage::windows1252().decodeInto(bytes, buffer);
-        FieldText::read(field, QStringView(buffer, bytes.size()), m_table.m_settings, scalars);
+        FieldText::read(field, QStringView(buffer, bytes.size()), m_forms, scalars);
     }
 
     // Whether the load ended or stopped: the stored rows in order, the first
@@ -365,6 +369,7 @@ private:
     }
 
     CatalogueTable& m_table;
+    const RegionalSettings& m_forms;
     const ProgressReport& m_report;
     std::vector<std::optional<Field>> m_columns;
     // The header's names as written, and whether a column whose name is no
@@ -376,9 +381,10 @@ private:
     QStringList m_unread;
 };
 
-QString CatalogueTable::loadFromBytes(const QByteArray& bytes, const ProgressReport& report)
+QString CatalogueTable::loadFromBytes(
+    const QByteArray& bytes, const ProgressReport& report, const RegionalSettings* writtenWith)
 {
-    return DataFileLoader(*this, report).load(bytes);
+    return DataFileLoader(*this, writtenWith ? *writtenWith : m_settings, report).load(bytes);
 }
 
 int CatalogueTable::rowCountOf(QByteArrayView bytes)
@@ -393,8 +399,8 @@ int CatalogueTable::rowCountOf(QByteArrayView bytes)
     return std::max(count, 0);
 }
 
-QString CatalogueTable::LoadDataFile(
-    const QString& path, const FileBytes& read, const ProgressReport& report)
+QString CatalogueTable::LoadDataFile(const QString& path, const FileBytes& read,
+    const ProgressReport& report, const RegionalSettings* writtenWith)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -407,7 +413,7 @@ QString CatalogueTable::LoadDataFile(
     file.close();
     if (read)
         read({bytes});
-    return loadFromBytes(bytes, report);
+    return loadFromBytes(bytes, report, writtenWith);
 }
 
 // Writes the table in the data file's form: the header line, then a line of
@@ -445,6 +451,16 @@ public:
         for (std::thread& thread : threads)
             thread.join();
         return parts;
+    }
+
+    void forEachLine(const std::function<void(RowId, QByteArrayView)>& visit) const
+    {
+        ByteWriter out(512);
+        for (const RowId row : m_table.m_order) {
+            out.clear();
+            out.commit(line(m_table.stored(row), out));
+            visit(row, out.written());
+        }
     }
 
 private:
@@ -533,4 +549,9 @@ void CatalogueTable::SaveDataFile(const QString& path, const FileBytes& written)
     writeFileAtomically(path, parts);
     if (written)
         written(parts);
+}
+
+void CatalogueTable::forEachLine(const std::function<void(RowId, QByteArrayView)>& visit) const
+{
+    DataFileWriter(*this).forEachLine(visit);
 }

@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
 
 // The catalogue data file and the HTML listing, in the program's folder, and
 // the journal of the changes not yet saved to the data file.
@@ -18,6 +21,11 @@ extern const QString JournalFileName;
 
 // The folder of the executable at path, ending in exactly one separator.
 QString programDirOf(const QString& executablePath);
+// The absolute path of a folder, ending in exactly one separator.
+QString folderPathOf(const QString& folder);
+// The file beside a data file that remembers the forms of dates and amounts
+// it was last written in: the data file's name with the suffix "formats".
+QString formsPathOf(const QString& dataFilePath);
 
 // The data module: the catalogue table, its data source for the main window
 // and the program's folder. It loads the data file when the program starts
@@ -27,6 +35,10 @@ QString programDirOf(const QString& executablePath);
 // aside before it is replaced, and a failed save leaves an emergency copy,
 // which the next start offers back. Meanwhile every change goes to the
 // journal, which the next start replays if the program ended without saving.
+//
+// Beside the data file it remembers the forms of dates and amounts of its
+// last save, and reads the file in those forms whatever the present regional
+// settings; the file is written back in the present ones.
 class TDM1 : public QObject
 {
     Q_OBJECT
@@ -34,8 +46,15 @@ class TDM1 : public QObject
 public:
     // Shows a message to the user.
     using Reporter = std::function<void(const QString& message)>;
+    // A question with two answers, each button saying what it does.
+    struct Question
+    {
+        QString text;
+        QString yes;
+        QString no; // also the answer of Esc
+    };
     // Asks the user a question; true for yes.
-    using Asker = std::function<bool(const QString& question)>;
+    using Asker = std::function<bool(const Question& question)>;
 
     struct Options
     {
@@ -51,20 +70,27 @@ public:
         ProgressReport loadProgress;
         // Plain messages (the changes recovered); report when not given.
         Reporter inform;
-        // Whether to restore an emergency copy; no when not given.
+        // Whether to restore an emergency copy or keep the catalogue; keep
+        // when not given.
         Asker ask;
+        // The folder of the catalogue; the executable's folder when empty.
+        QString catalogueDir;
     };
 
     explicit TDM1(Options options, QObject* parent = nullptr);
+    ~TDM1() override;
 
     CatalogueTable ScadData;
     DataSource DSScad;
-    // Set by DataModuleCreate, never changed afterwards.
+    // The catalogue's folder, ending in exactly one separator. Set by
+    // DataModuleCreate, never changed afterwards.
     QString ProgramDir;
 
     void DataModuleCreate();
     void DataModuleDestroy();
     void ScadDataAfterInsert();
+    // The key a book made now gets, as ScadDataAfterInsert gives it.
+    QString newKey() { return m_timeStamp.now(); }
 
     // Saves the catalogue now, as the end of the program does; the journal
     // starts afresh. Throws Error when the save fails.
@@ -75,21 +101,51 @@ public:
     QString journalPath() const { return ProgramDir + JournalFileName; }
     // The copy of the data file made after a failed load, if any.
     const QString& backupPath() const { return m_backupPath; }
+    // For the main window's status line, once: the data file was read in
+    // forms of dates and amounts other than the present settings', and will be
+    // written in these. Empty otherwise.
+    const QString& formsNote() const { return m_formsNote; }
 
 private:
+    struct EmergencyCopy;
+    struct JournalAfterCopy;
+    struct OtherVersion;
+
     void keepFileAfterLoad(const QString& why);
     PendingIdentity loadDataFile();
+    QString loadInForms(
+        const QString& path, const std::vector<RegionalSettings>& forms, PendingIdentity& loaded);
+    std::vector<RegionalSettings> formsToTry(
+        const std::optional<RegionalSettings>& remembered, QStringList& names) const;
+    QString formsDescription(const RegionalSettings& forms) const;
+    std::optional<RegionalSettings> rememberedForms(const QString& dataPath) const;
+    void rememberForms(const QString& dataPath, const RegionalSettings& forms);
     bool makeBackup();
     bool mayReplaceDataFile();
+    void saveDataFile();
     void saveEmergencyCopy();
     QString emergencyDir() const;
     QString emergencyCopyStem() const;
+    std::optional<EmergencyCopy> newestEmergencyCopy();
+    Question emergencyQuestion(const EmergencyCopy& copy) const;
+    JournalAfterCopy journalAfter(qint64 time) const;
     void offerEmergencyCopy();
-    QString freeFileName(const QString& dir, const QString& stem) const;
+    void restoreEmergencyCopy(const EmergencyCopy& copy, JournalAfterCopy journal);
+    void keepCatalogue(const EmergencyCopy& copy, JournalAfterCopy journal);
+    QString bringInOtherVersion();
+    // A name in dir that no file has yet: stem, the date and time, a number
+    // when needed, and the suffix (".dat").
+    QString freeFileName(const QString& dir, const QString& stem, const QString& suffix) const;
 
     Options m_options;
     TimeStampKey m_timeStamp;
     ChangeJournal m_journal;
     bool m_loadFailed = false;
     QString m_backupPath;
+    // Why the data file is never replaced, when it is not.
+    QString m_keepDataFileWhy;
+    QString m_formsNote;
+    // What the other version of the catalogue (an emergency copy, or the
+    // catalogue it replaced) brings in once the catalogue is loaded.
+    std::unique_ptr<OtherVersion> m_otherVersion;
 };

@@ -1,30 +1,30 @@
 #include "data/edithistory.h"
 
-void EditHistory::record(const TableChange& change)
+void EditHistory::record(const ChangeStep& step)
 {
-    m_changes.resize(m_done);
-    m_changes.push_back(change);
+    m_steps.resize(m_done);
+    m_steps.push_back(step);
     ++m_done;
     m_unknownUndone = 0;
 }
 
 void EditHistory::clear()
 {
-    m_changes.clear();
+    m_steps.clear();
     m_done = 0;
     m_unknownUndone = 0;
 }
 
-void EditHistory::replayed(ChangeOrigin origin, const TableChange& change)
+void EditHistory::replayed(ChangeOrigin origin, const ChangeStep& step)
 {
     switch (origin) {
     case ChangeOrigin::User:
         if (m_unknownUndone > 0)
             clear(); // the changes taken back are forgotten, known or not
-        record(change);
+        record(step);
         return;
     case ChangeOrigin::Undo:
-        if (canUndo() && undoChange() == change)
+        if (canUndo() && undoStep() == step)
             undone();
         else if (!canUndo())
             ++m_unknownUndone;
@@ -34,7 +34,7 @@ void EditHistory::replayed(ChangeOrigin origin, const TableChange& change)
     case ChangeOrigin::Redo:
         if (m_unknownUndone > 0)
             --m_unknownUndone;
-        else if (canRedo() && redoChange() == change)
+        else if (canRedo() && redoStep() == step)
             redone();
         else
             clear();

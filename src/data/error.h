@@ -30,3 +30,9 @@ QString withFullStop(const QString& message);
 // blanks, line ends and full stops that would clash with the error box's own
 // full stop.
 QString systemErrorText(QString text);
+
+// The caption of the program's message boxes, the application's title: the
+// executable's file name up to its first full stop, its first letter
+// unchanged and the rest in lower case.
+QString applicationTitleFor(const QString& executablePath);
+QString applicationTitle();

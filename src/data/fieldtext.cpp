@@ -24,13 +24,16 @@ QString quoted(QStringView text)
     const FieldDef& def = fieldDef(field);
     switch (def.kind) {
     case FieldKind::Integer:
-        throw Error(u"'%1' is not a valid integer value for field '%2'"_s.arg(
-            quoted(text), def.nameString()));
+        throw FieldText::ValueError(u"'%1' is not a valid integer value for field '%2'"_s.arg(
+                                        quoted(text), def.nameString()),
+            field);
     case FieldKind::Float:
-        throw Error(u"'%1' is not a valid floating point value for field '%2'"_s.arg(
-            quoted(text), def.nameString()));
+        throw FieldText::ValueError(
+            u"'%1' is not a valid floating point value for field '%2'"_s.arg(
+                quoted(text), def.nameString()),
+            field);
     case FieldKind::Date:
-        throw Error(u"'%1' is not a valid date"_s.arg(quoted(text)));
+        throw FieldText::ValueError(u"'%1' is not a valid date"_s.arg(quoted(text)), field);
     case FieldKind::Text:
     case FieldKind::RecordNumber:
         break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/error.h"
 #include "data/fields.h"
 
 #include <QStringView>
@@ -12,10 +13,24 @@ struct RowScalars;
 // number in decimal, an amount with the regional decimal separator.
 namespace FieldText {
 
+// The error of a text that its field cannot take; its message is the field's.
+class ValueError : public Error
+{
+public:
+    ValueError(QString message, Field field)
+        : Error(std::move(message))
+        , m_field(field)
+    { }
+    Field field() const { return m_field; }
+
+private:
+    Field m_field;
+};
+
 // Sets a date, whole-number or amount field of the scalars from its text and
 // marks it present. A text the field cannot take leaves the scalars as they
-// were and throws the field's message, which quotes the text (the beginning
-// of a very long one).
+// were and throws ValueError with the field's message, which quotes the text
+// (the beginning of a very long one).
 void read(Field field, QStringView text, const RegionalSettings& settings, RowScalars& scalars);
 
 } // namespace FieldText

@@ -14,9 +14,9 @@
 #else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::Literals::StringLiterals;
-#endif
 
 bool syncFileToDisk(QFileDevice& file)
 {
@@ -32,19 +32,6 @@ bool syncFileToDisk(QFileDevice& file)
     return ::fdatasync(fd) == 0;
 #else
     return ::fsync(fd) == 0;
-#endif
-}
-
-void syncFolderToDisk(const QString& folder)
-{
-#if !defined(Q_OS_WIN)
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-#else
-    Q_UNUSED(folder);
 #endif
 }
 
@@ -65,8 +52,12 @@ void JournalFile::create(const QString& path, const QByteArray& header)
     close();
     // The header goes to a new file that then takes the journal's name, so no
     // half-written header is ever found under it.
-    writeFileAtomically(path, header);
-    syncFolderToDisk(QFileInfo(path).absolutePath());
+    try {
+        writeFileAtomically(path, header);
+    } catch (const AtomicWriteError& error) {
+        throw Error(u"Impossibile creare il registro \"%1\": %2"_s.arg(
+            QDir::toNativeSeparators(path), error.reason()));
+    }
     openForAppending(path);
 }
 
@@ -91,7 +82,9 @@ void JournalFile::append(const QByteArray& record)
 {
     const qint64 before = m_file.size();
     QString reason;
-    if (m_file.write(record) != record.size())
+    // A write the system takes in part (the disk filling up) is followed by
+    // one that fails with the system's reason.
+    if (!writeAll(m_file, record))
         reason = m_file.errorString();
     else if (!syncFileToDisk(m_file))
         reason = qt_error_string(errno);

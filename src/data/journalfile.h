@@ -36,7 +36,3 @@ private:
 
 // Puts the file's content on the disk; false when the system cannot.
 bool syncFileToDisk(QFileDevice& file);
-// Puts the folder's list of names on the disk, so that a file just created
-// or renamed in it is found after a power cut. Does nothing where the system
-// has no such operation.
-void syncFolderToDisk(const QString& folder);

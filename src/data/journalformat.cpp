@@ -1,9 +1,11 @@
 #include "data/journalformat.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QtEndian>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -14,6 +16,8 @@ constexpr quint8 headerVersion = 1;
 constexpr quint32 longestFrame = 1u << 20;
 constexpr qsizetype checksumSize = 8;
 constexpr auto digestAlgorithm = QCryptographicHash::Blake2b_256;
+// Set in the origin's byte of a record that more records of its step follow.
+constexpr quint8 continuedFlag = 0x80;
 
 class Writer
 {
@@ -77,16 +81,27 @@ public:
             return {};
         return m_taken.toByteArray();
     }
+    // Values the table never holds and the data file cannot carry (a date
+    // beyond the years 1 to 9999, an amount that is no finite number) make
+    // the image a damaged one.
     RowImage image()
     {
         RowImage values;
-        values.scalars.nulls = number<quint16>();
-        if (values.scalars.nulls >> fieldCount)
+        RowScalars& scalars = values.scalars;
+        scalars.nulls = number<quint16>();
+        if (scalars.nulls >> fieldCount)
             m_ok = false;
-        values.scalars.date = number<qint32>();
-        values.scalars.npagine = number<qint32>();
-        values.scalars.prezzo = real();
-        values.scalars.costo = real();
+        scalars.date = number<qint32>();
+        scalars.npagine = number<qint32>();
+        scalars.prezzo = real();
+        scalars.costo = real();
+        if (!scalars.isNull(Field::AnnoPubblicazione)
+            && (scalars.date < QDate(1, 1, 1).toJulianDay()
+                || scalars.date > QDate(9999, 12, 31).toJulianDay()))
+            m_ok = false;
+        if ((!scalars.isNull(Field::Prezzo) && !std::isfinite(scalars.prezzo))
+            || (!scalars.isNull(Field::Costo) && !std::isfinite(scalars.costo)))
+            m_ok = false;
         for (const FieldDef& def : allFields()) {
             if (def.kind == FieldKind::Text)
                 values.texts[std::size_t(def.textSlot)] = text(def.size);
@@ -170,7 +185,9 @@ std::optional<JournalRecord> parseRecord(QByteArrayView payload, quint32 sequenc
     JournalRecord record;
     record.sequence = reader.number<quint32>();
     record.time = reader.number<qint64>();
-    const auto origin = reader.number<quint8>();
+    const auto originByte = reader.number<quint8>();
+    const auto origin = quint8(originByte & ~continuedFlag);
+    record.continued = (originByte & continuedFlag) != 0;
     const auto kind = reader.number<quint8>();
     record.change.row = reader.number<quint32>();
     if (record.sequence != sequence || origin > quint8(ChangeOrigin::Redo) || kind < 1 || kind > 3
@@ -220,7 +237,7 @@ QByteArray encodeRecord(const JournalRecord& record)
     Writer payload;
     payload.number(record.sequence);
     payload.number(record.time);
-    payload.number(quint8(record.origin));
+    payload.number(quint8(quint8(record.origin) | (record.continued ? continuedFlag : 0)));
     payload.number(quint8(record.change.kind));
     payload.number(record.change.row);
     if (record.change.kind != TableChange::Kind::Insert)
@@ -248,17 +265,29 @@ Contents read(QByteArrayView bytes)
     }
     at += size;
     contents.headerEnd = at;
+    // The records of a step count only once its last record is read.
+    qsizetype stepEnd = at;
+    std::size_t wholeRecords = 0;
     while (at < bytes.size()) {
         const std::optional<QByteArrayView> payload = unframe(bytes.sliced(at), size);
-        const std::optional<JournalRecord> record
+        std::optional<JournalRecord> record
             = payload ? parseRecord(*payload, quint32(contents.records.size() + 1)) : std::nullopt;
-        if (!record)
+        // The records of one step share their origin.
+        const bool inStep = contents.records.size() > wholeRecords;
+        if (!record || (inStep && record->origin != contents.records.back().origin))
             break;
         at += size;
-        contents.records.push_back(*record);
+        const bool endsStep = !record->continued;
+        contents.records.push_back(*std::move(record));
         contents.recordEnds.push_back(at);
+        if (endsStep) {
+            stepEnd = at;
+            wholeRecords = contents.records.size();
+        }
     }
-    contents.damaged = at < bytes.size();
+    contents.records.resize(wholeRecords);
+    contents.recordEnds.resize(wholeRecords);
+    contents.damaged = stepEnd < bytes.size();
     return contents;
 }
 

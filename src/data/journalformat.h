@@ -52,6 +52,10 @@ struct JournalRecord
     qint64 time = 0; // seconds since the epoch
     ChangeOrigin origin = ChangeOrigin::User;
     TableChange change;
+    // More changes of the same step follow in the next records: a step of
+    // several changes (an import) is written as one record per change, all
+    // in one write, and is read back only whole.
+    bool continued = false;
 
     bool operator==(const JournalRecord& other) const = default;
 };
@@ -69,7 +73,8 @@ struct Contents
     // None when the bytes are no journal or its header is damaged.
     std::optional<JournalHeader> header;
     // The complete records in order, up to the first that is cut short or
-    // damaged, and for each the offset where it ends.
+    // damaged, and for each the offset where it ends. They end with a whole
+    // step: the records of a step cut short count as damaged.
     std::vector<JournalRecord> records;
     std::vector<qint64> recordEnds;
     qint64 headerEnd = 0;

@@ -250,6 +250,60 @@ std::optional<QDate> RegionalSettings::parseDate(QStringView text) const
     return QDate(year, month, day);
 }
 
+// The format with its literals quoted where a letter or a quote in them would
+// be taken for a field or a quote.
+QString RegionalSettings::quotedDateFormat() const
+{
+    auto literal = [](QString text) {
+        const bool quote = std::any_of(
+            text.begin(), text.end(), [](QChar c) { return c.isLetter() || c == u'\''; });
+        return quote ? u'\'' + text.replace(u"'"_s, u"''"_s) + u'\'' : text;
+    };
+    QString format = literal(m_literals[0]);
+    for (int k = 0; k < 3; ++k) {
+        const QChar letter = m_fields[k].part == Part::Day ? u'd'
+            : m_fields[k].part == Part::Month              ? u'M'
+                                                           : u'y';
+        format += QString(m_fields[k].width, letter);
+        format += literal(m_literals[k + 1]);
+    }
+    return format;
+}
+
+QString RegionalSettings::formsText() const
+{
+    return u"date=%1\ndecimal=%2\n"_s.arg(quotedDateFormat(), m_decimalSeparator);
+}
+
+std::optional<RegionalSettings> RegionalSettings::fromFormsText(
+    QStringView text, const QLocale& collation)
+{
+    std::optional<QString> format;
+    std::optional<QString> decimal;
+    for (QStringView line : text.split(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.startsWith(u"date="))
+            format = line.sliced(5).toString();
+        else if (line.startsWith(u"decimal="))
+            decimal = line.sliced(8).toString();
+    }
+    if (!format || !decimal || decimal->size() != 1)
+        return std::nullopt;
+    RegionalSettings settings(collation, *format, decimal->at(0));
+    // Forms that the settings would have changed (a format they cannot read,
+    // a separator the data file cannot hold) are not the forms written.
+    if (settings.quotedDateFormat() != *format || settings.m_decimalSeparator != decimal->at(0))
+        return std::nullopt;
+    return settings;
+}
+
+bool RegionalSettings::sameForms(const RegionalSettings& other) const
+{
+    return m_decimalSeparator == other.m_decimalSeparator
+        && shortDateFormat() == other.shortDateFormat();
+}
+
 bool RegionalSettings::operator==(const RegionalSettings& other) const
 {
     return m_locale == other.m_locale && m_decimalSeparator == other.m_decimalSeparator

@@ -24,6 +24,11 @@ public:
     // always 0 to 9. The "C" locale means Italian settings.
     static RegionalSettings fromLocale(const QLocale& locale);
     static RegionalSettings fromSystem();
+    // The settings of the collation's locale with the forms of dates and
+    // amounts that formsText wrote; nothing when the text holds no such forms
+    // (lines of other names are passed over).
+    static std::optional<RegionalSettings> fromFormsText(
+        QStringView text, const QLocale& collation);
 
     QString shortDateFormat() const;
     QChar dateSeparator() const;
@@ -40,6 +45,13 @@ public:
     // A date written in the short format and separator, or nothing.
     std::optional<QDate> parseDate(QStringView text) const;
 
+    // The forms of dates and amounts as lines of text: "date=" and the short
+    // format (its text between the fields quoted as in Qt's date formats),
+    // "decimal=" and the decimal separator.
+    QString formsText() const;
+    // Whether dates and amounts are written alike under both.
+    bool sameForms(const RegionalSettings& other) const;
+
     bool operator==(const RegionalSettings& other) const;
 
 private:
@@ -54,6 +66,7 @@ private:
     bool parseFormat(QStringView format);
     void setNumericOrder(QStringView format);
     bool literalsFitTheCodePage() const;
+    QString quotedDateFormat() const;
     void encodeLiterals();
 
     QLocale m_locale;

@@ -20,3 +20,12 @@ QString TableChange::title() const
     const RowImage& values = kind == Kind::Insert ? after : before;
     return CodePage::windows1252().decode(values.text(Field::Titolo));
 }
+
+ChangeStep ChangeStep::inverse() const
+{
+    ChangeStep back;
+    back.changes.reserve(changes.size());
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+        back.changes.push_back(change->inverse());
+    return back;
+}

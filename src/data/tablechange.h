@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 // A stored row is identified by its record number, RecId, which it keeps while
 // it exists and which is never given to another row.
@@ -42,4 +43,23 @@ struct TableChange
     QString title() const;
 
     bool operator==(const TableChange& other) const = default;
+};
+
+// What one undo takes back: a single change, or the changes the user made
+// in one go (the books of an import), applied in order and taken back in
+// the reverse order.
+struct ChangeStep
+{
+    std::vector<TableChange> changes;
+
+    ChangeStep() = default;
+    explicit ChangeStep(TableChange change) { changes.push_back(std::move(change)); }
+    explicit ChangeStep(std::vector<TableChange> all)
+        : changes(std::move(all))
+    { }
+
+    ChangeStep inverse() const;
+    bool isSingle() const { return changes.size() == 1; }
+
+    bool operator==(const ChangeStep& other) const = default;
 };

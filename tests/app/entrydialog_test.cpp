@@ -7,6 +7,7 @@
 #include "data/datamodule.h"
 #include "messageboxes.h"
 #include "testenvironment.h"
+#include "windowfit.h"
 
 #include <QClipboard>
 #include <QDropEvent>
@@ -274,7 +275,6 @@ private slots:
         for (int i = 0; i < dialog->CBFormato->count(); ++i)
             items << dialog->CBFormato->itemText(i);
         QCOMPARE(items, (QStringList {u"CARTACEO"_s, u"E-BOOK"_s, u"CD"_s, u"CASSETTA"_s}));
-        QVERIFY(dialog->EDPubblica->calendarPopup());
         QCOMPARE(dialog->EDPubblica->displayFormat(), u"dd/MM/yyyy"_s);
         QCOMPARE(dialog->EDPubblica->calendar()->todayButton()->text(), u"Today"_s);
         QCOMPARE(dialog->MENote->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -292,6 +292,20 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY2(hasFocus(next), qPrintable(next->objectName()));
         }
+    }
+
+    // At its designed size the dialog fits the smallest screens, and every
+    // control shows whole in it; only the strip above the buttons starts left
+    // of the panel, as designed.
+    void fitsSmallScreens()
+    {
+        show(TFMFSCAD::emInsert);
+        for (const WindowFit::Screen& screen : WindowFit::smallScreens) {
+            QVERIFY2(
+                dialog->width() <= screen.room.width() && dialog->height() <= screen.room.height(),
+                screen.name);
+        }
+        QCOMPARE(WindowFit::cutControls(*dialog), QStringList {u"FMFSCAD/Panel1/Panel2"_s});
     }
 
     // Each row of the dialog's own table of controls is the design's, and
@@ -462,6 +476,27 @@ private slots:
         QCOMPARE(dialog->ETitolo->text(), confirms ? QString() : u"LIBRO"_s);
         if (auto* lineEdit = qobject_cast<DBEdit*>(control))
             QCOMPARE(lineEdit->text(), shown);
+    }
+
+    // The handler of the Insert key confirms only for that key and only from
+    // an edit of the dialog that confirms with it.
+    void insertKeyHandlerLooksAtKeyAndSender()
+    {
+        show(TFMFSCAD::emInsert);
+        type(dialog->ETitolo, u"LIBRO"_s);
+        leave(dialog->ETitolo);
+        DBEdit elsewhere(Field::Argomento);
+        elsewhere.setInsertKeyConfirms(true);
+        const std::pair<QObject*, int> ignored[] = {{dialog->ETitolo, Qt::Key_Insert},
+            {dialog->EDPubblica, Qt::Key_Insert}, {dialog->EArgomento, Qt::Key_Delete},
+            {&elsewhere, Qt::Key_Insert}, {nullptr, Qt::Key_Insert}};
+        for (const auto& [sender, key] : ignored) {
+            dialog->DBComboBox3KeyDown(sender, key);
+            QVERIFY2(table().recordCount() == 0,
+                qPrintable(sender ? sender->objectName() : u"no sender"_s));
+        }
+        dialog->DBComboBox3KeyDown(dialog->EArgomento, Qt::Key_Insert);
+        QCOMPARE(table().recordCount(), 1);
     }
 
     // The amount typed with the regional separator is stored by the Insert
@@ -864,19 +899,70 @@ private slots:
         QCOMPARE(table().displayText(table().rowAt(0), Field::Titolo), u"LIBRO"_s);
     }
 
-    // The date editor never passes on a date it cannot read: a day the month
-    // does not have is corrected as it is typed.
-    void impossibleDateIsNeverStored()
+    // A date that does not exist, typed with or without separators, is
+    // refused as any text that is no date: the field's message, the focus
+    // stays in the editor with the text selected, nothing is stored and
+    // "Conferma" gives "errore post". Dates that exist are stored as typed.
+    void impossibleDateIsRefused_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("stored"); // invalid: refused
+        QTest::newRow("29/02 of a leap year") << u"29/02/2000"_s << QDate(2000, 2, 29);
+        QTest::newRow("29/02 of a leap year, digits") << u"29022004"_s << QDate(2004, 2, 29);
+        QTest::newRow("29/02 of a common year") << u"29/02/2001"_s << QDate();
+        QTest::newRow("29/02 of 1900, a common year") << u"29/02/1900"_s << QDate();
+        QTest::newRow("31/02") << u"31/02/2000"_s << QDate();
+        QTest::newRow("31/02, digits") << u"31022000"_s << QDate();
+        QTest::newRow("30 April") << u"30/04/2001"_s << QDate(2001, 4, 30);
+        QTest::newRow("31 April") << u"31/04/2001"_s << QDate();
+        QTest::newRow("31 June") << u"31/06/2001"_s << QDate();
+        QTest::newRow("31 September, digits") << u"31092001"_s << QDate();
+        QTest::newRow("31 November") << u"31/11/2001"_s << QDate();
+        QTest::newRow("31 December") << u"31/12/2001"_s << QDate(2001, 12, 31);
+        QTest::newRow("day 00") << u"00/05/2001"_s << QDate();
+        QTest::newRow("month 00") << u"15/00/2001"_s << QDate();
+        QTest::newRow("day 00, digits") << u"00052001"_s << QDate();
+        QTest::newRow("two-digit year") << u"15/03/98"_s << QDate();
+        QTest::newRow("two-digit year, digits") << u"150398"_s << QDate();
+    }
+    void impossibleDateIsRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, stored);
         show(TFMFSCAD::emInsert);
         type(dialog->ETitolo, u"LIBRO"_s);
-        dialog->EDPubblica->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(dialog->EDPubblica, u"31022005"_s);
-        leave(dialog->EDPubblica);
-        QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(2005, 2, 28)));
-        QCOMPARE(dialog->EDPubblica->text(), table().displayText(Field::AnnoPubblicazione));
+        DBDateEdit* editor = dialog->EDPubblica;
+        dialog->EArgomento->setFocus();
+        leave(dialog->EArgomento);
+        QVERIFY(hasFocus(editor));
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(editor->text(), typed);
+
+        auto seen = MessageBoxes::closeNext();
+        leave(editor);
+        if (stored.isValid()) {
+            QVERIFY(hasFocus(dialog->ECollana));
+            QVERIFY(!seen->shown);
+            QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(stored));
+            dialog->BBInserisci->click();
+            QCOMPARE(table().recordCount(), 1);
+            QCOMPARE(table().value(table().rowAt(0), Field::AnnoPubblicazione), FieldValue(stored));
+            return;
+        }
+        QTRY_VERIFY(seen->shown);
+        QCOMPARE(seen->icon, QMessageBox::Critical);
+        QCOMPARE(seen->text, u"'%1' is not a valid date."_s.arg(typed));
+        QCOMPARE(dialog->focusWidget(), editor);
+        QCOMPARE(editor->editor()->selectedText(), typed);
+        QCOMPARE(table().value(Field::AnnoPubblicazione), FieldValue(QDate(1900, 1, 1)));
+
+        seen = MessageBoxes::closeNext();
         dialog->BBInserisci->click();
-        QCOMPARE(table().recordCount(), 1);
+        QVERIFY(seen->shown);
+        QCOMPARE(seen->text, u"errore post"_s);
+        QCOMPARE(table().recordCount(), 0);
+        QCOMPARE(table().state(), State::Insert);
+        QCOMPARE(editor->text(), typed);
     }
 
     void dateTypedClearedAndToday()
@@ -1022,6 +1108,19 @@ private slots:
         QCOMPARE(calendar->yearShown(), 1980);
         QCOMPARE(calendar->monthShown(), 9);
         QCOMPARE(calendar->selectedDate(), QDate(1980, 9, 30));
+        QTest::keyClick(popupFocus(), Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+
+        // The keys of a drop-down open it too, on the date typed.
+        for (const auto& [key, modifiers] :
+            {std::pair(Qt::Key_Down, Qt::AltModifier), std::pair(Qt::Key_F4, Qt::NoModifier)}) {
+            QVERIFY(hasFocus(date));
+            QTest::keyClick(date, key, modifiers);
+            QTRY_VERIFY(calendar->isVisible());
+            QCOMPARE(calendar->selectedDate(), QDate(1980, 9, 30));
+            QTest::keyClick(popupFocus(), Qt::Key_Escape);
+            QTRY_VERIFY(!calendar->isVisible());
+        }
     }
 
     // Under a locale with digits of its own, the date shows and is typed with

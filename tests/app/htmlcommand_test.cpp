@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 #include "app/shellopen.h"
 #include "components/grid/bandedtableview.h"
+#include "components/grid/gridsearchbox.h"
 #include "data/datamodule.h"
 #include "testenvironment.h"
 
@@ -122,6 +123,31 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
+    // A program is started, not handed to the desktop: in the folder, with
+    // the parameters as its arguments. A document takes no parameters.
+    void shellOpenStartsAProgramWithItsParameters()
+    {
+        QTemporaryDir folder(QDir::tempPath() + u"/cartella con spazi-XXXXXX"_s);
+        const QString script = folder.filePath(u"programma.sh"_s);
+        const QString record = folder.filePath(u"avviato.txt"_s);
+        TestEnvironment::writeFile(script,
+            "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"[$a]\"; done; } > avviato.tmp\n"
+            "mv avviato.tmp avviato.txt\n");
+        QVERIFY(QFile::setPermissions(
+            script, QFile::permissions(script) | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+
+        ShellOpen(u"programma.sh"_s, u"uno \"due tre\"  quattro"_s, folder.path(), 5);
+        QTRY_VERIFY(QFile::exists(record));
+        QCOMPARE(TestEnvironment::readFile(record),
+            QFile::encodeName(folder.path()) + "\n[uno]\n[due tre]\n[quattro]\n");
+        QVERIFY(opened.isEmpty());
+
+        const QString page = folder.filePath(u"pagina.html"_s);
+        TestEnvironment::writeFile(page, "<HTML></HTML>");
+        ShellOpen(u"pagina.html"_s, u"uno"_s, folder.path(), 5);
+        QCOMPARE(opened, QList<QUrl>({QUrl::fromLocalFile(page)}));
+    }
+
     void listingWrittenThenOpened()
     {
         addBooks({"Alfa", "Beta"});
@@ -144,6 +170,23 @@ private slots:
         QCOMPARE(page.count("<TR>"), 1 + 3);
         QCOMPARE(page.count(".Style"), 5);
         QCOMPARE(opened.size(), 1);
+    }
+
+    // The page holds the books the search found, in the grid's order.
+    void searchedGridWritesTheBooksFound()
+    {
+        addBooks({"Alfa", "Beta", "Gamma", "Gemma"});
+        BandedTableView& view = *window->cxGrid1DBTableView1;
+        view.sortBy(view.layout().columnOf(Field::Titolo), SortOrder::Descending);
+        window->ECerca->setText(u"MMA"_s);
+        window->StampaHTMLselezione1Click();
+        const QByteArray page = TestEnvironment::readFile(listingPath());
+        QCOMPARE(page.count("<TR>"), 1 + 3 + 2 * 2);
+        const qsizetype gemma = page.indexOf(">Gemma</TD>");
+        const qsizetype gamma = page.indexOf(">Gamma</TD>");
+        QVERIFY(gemma > 0 && gamma > gemma);
+        QVERIFY(!page.contains(">Alfa</TD>"));
+        QVERIFY(!page.contains(">Beta</TD>"));
     }
 
     void emptyCatalogueWritesAndOpensNothing()

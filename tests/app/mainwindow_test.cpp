@@ -5,6 +5,8 @@
 #include "components/grid/bandedtableview.h"
 #include "components/grid/gridfilter.h"
 #include "components/grid/gridfilterbar.h"
+#include "components/grid/gridsearchbox.h"
+#include "components/platform/fittedpicture.h"
 #include "components/platform/splitbutton.h"
 #include "components/report/report.h"
 #include "components/report/reportpreview.h"
@@ -14,10 +16,17 @@
 #include "listings/report/catalogreport.h"
 #include "messageboxes.h"
 #include "testenvironment.h"
+#include "texts/italiantexts.h"
+#include "windowfit.h"
 
+#include <QAccessible>
+#include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QStyleOptionButton>
@@ -51,6 +60,25 @@ private:
     }
     QString currentTitle() const { return dm->ScadData.displayText(Field::Titolo); }
 
+    // A part of the window by its name; the boxes without one by the name of
+    // what they hold.
+    QWidget* part(const char* name) const
+    {
+        auto* widget = window->findChild<QWidget*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no part %s", name);
+        return widget;
+    }
+    QWidget* captionBox() const { return part("Label1")->parentWidget(); }
+    QWidget* linkBox() const { return part("cxHyperLinkEdit1")->parentWidget(); }
+    FittedPicture* banner() const { return qobject_cast<FittedPicture*>(part("Image1")); }
+
+    void resizeWindow(QSize size)
+    {
+        window->resize(size);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
     // Answers the delete question with a key and reads the box.
     QString answerDeleteQuestion(int key)
     {
@@ -69,7 +97,11 @@ private:
     }
 
 private slots:
-    void initTestCase() { TestEnvironment::pin(); }
+    void initTestCase()
+    {
+        TestEnvironment::pin();
+        ApplyInterfaceTexts();
+    }
 
     void init()
     {
@@ -100,14 +132,90 @@ private slots:
         QCOMPARE(window->PopupMenu1->objectName(), u"PopupMenu1"_s);
         // Showing the window puts the focus on "Inserisci".
         QTRY_COMPARE(QApplication::focusWidget(), window->BBInserisci);
-        // The tab order runs from the grid through the five buttons.
+        // The tab order runs from the search box to the grid, through the
+        // five buttons, then "Statistiche".
         window->cxGrid1->setFocus();
-        for (QWidget* next :
-            std::initializer_list<QWidget*> {window->BBInserisci, window->BBModifica,
-                window->BBCancella, window->BBStampa, window->BBEsci, window->cxGrid1}) {
+        for (QWidget* next : std::initializer_list<QWidget*> {window->BBInserisci,
+                 window->BBModifica, window->BBCancella, window->BBStampa, window->BBEsci,
+                 window->BBStatistiche, window->ECerca, window->cxGrid1}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QVERIFY2(QApplication::focusWidget() == next, qPrintable(next->objectName()));
         }
+    }
+
+    // The titles of the books the grid shows, in its order.
+    QStringList shownTitles() const
+    {
+        QStringList titles;
+        const BandedTableView& view = *window->cxGrid1DBTableView1;
+        for (int i = 0; i < view.rowCount(); ++i)
+            titles << dm->ScadData.displayText(view.row(i).row, Field::Titolo);
+        return titles;
+    }
+
+    // Ctrl+F reaches the search box from anywhere in the window; typed words
+    // narrow the grid at each key; Esc empties the box, and Esc in the empty
+    // box returns to the grid. The filter bar tells of the search.
+    void searchBoxByTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::newRow("grid") << u"cxGrid1"_s;
+        QTest::newRow("button") << u"BBStampa"_s;
+        QTest::newRow("box itself") << u"ECerca"_s;
+    }
+
+    void searchBoxByTheKeyboard()
+    {
+        QFETCH(QString, from);
+        addBooks({"LE CITT\xC0 INVISIBILI", "Il barone rampante", "Citt\xE0 di vetro"});
+        GridSearchBox* box = window->ECerca;
+        QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), u"Cerca"_s);
+        box->setText(u"vecchia ricerca"_s);
+        auto* start = window->findChild<QWidget*>(from);
+        QVERIFY(start);
+        start->setFocus();
+        QTest::keyClick(start, Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QVERIFY(box->hasSelectedText()); // what is typed replaces the old search
+
+        QTest::keyClicks(box, u"citta"_s);
+        QCOMPARE(
+            shownTitles(), QStringList({u"Citt\u00E0 di vetro"_s, u"LE CITT\u00C0 INVISIBILI"_s}));
+        QTest::keyClicks(box, u" inv"_s);
+        QCOMPARE(shownTitles(), QStringList({u"LE CITT\u00C0 INVISIBILI"_s}));
+        GridFilterBar* bar = window->cxGrid1->filterBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->searchLabel()->text(), u"Cerca: \u00ABcitta inv\u00BB"_s);
+        QVERIFY(!bar->enabledBox()->isVisible()); // no filter to switch off
+
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QCOMPARE(shownTitles().size(), 2);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(box->text(), QString());
+        QCOMPARE(shownTitles().size(), 3);
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(QApplication::focusWidget(), window->cxGrid1);
+    }
+
+    // A search that finds nothing leaves the grid empty, and the grid says
+    // so to assistive technology as it shows it; the commands have no book
+    // to act on.
+    void searchFindingNothing()
+    {
+        addBooks({"Alfa", "Beta"});
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(window->cxGrid1);
+        QCOMPARE(grid->tableInterface()->rowCount(), 2);
+        QVERIFY(grid->text(QAccessible::Description) != u"<Nessuna riga da mostrare>"_s);
+        window->ECerca->setText(u"alfa"_s);
+        QCOMPARE(grid->tableInterface()->rowCount(), 1);
+        QCOMPARE(grid->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), u"Alfa"_s);
+        window->ECerca->setText(u"alfa beta"_s);
+        QCOMPARE(grid->tableInterface()->rowCount(), 0);
+        QCOMPARE(grid->text(QAccessible::Description), u"<Nessuna riga da mostrare>"_s);
     }
 
     void commandButtonsAsDesigned_data()
@@ -120,6 +228,8 @@ private slots:
         QTest::newRow("Cancella") << u"BBCancella"_s << u"Cancella"_s << QRect(8, 72, 121, 33);
         QTest::newRow("Stampa") << u"BBStampa"_s << u"Stampa"_s << QRect(8, 104, 121, 33);
         QTest::newRow("Esci") << u"BBEsci"_s << u"Esci"_s << QRect(8, 160, 121, 33);
+        QTest::newRow("Statistiche")
+            << u"BBStatistiche"_s << u"Statistiche"_s << QRect(8, 200, 121, 33);
     }
 
     void commandButtonsAsDesigned()
@@ -129,12 +239,95 @@ private slots:
         QFETCH(QRect, geometry);
         const std::map<QString, QPushButton*> members {{u"BBInserisci"_s, window->BBInserisci},
             {u"BBModifica"_s, window->BBModifica}, {u"BBCancella"_s, window->BBCancella},
-            {u"BBStampa"_s, window->BBStampa}, {u"BBEsci"_s, window->BBEsci}};
+            {u"BBStampa"_s, window->BBStampa}, {u"BBEsci"_s, window->BBEsci},
+            {u"BBStatistiche"_s, window->BBStatistiche}};
         QPushButton* button = members.at(name);
         QCOMPARE(button->objectName(), name);
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->geometry(), geometry);
         QVERIFY(!button->isDefault());
+    }
+
+    // At its designed size every part stands where it was designed to.
+    void designedLayoutAtTheDesignedSize()
+    {
+        resizeWindow({966, 587});
+        QCOMPARE(window->size(), QSize(966, 587));
+        QCOMPARE(part("Panel1")->geometry(), QRect(0, 0, 966, 89));
+        QVERIFY(banner());
+        QCOMPARE(banner()->geometry(), QRect(6, 6, 780, 77));
+        // The picture at its own size, centred in the space left free (its
+        // last row a pixel under the bevel, as a centred label puts it).
+        QCOMPARE(banner()->pictureRect(), QRectF(19, -1, 742, 78));
+        QCOMPARE(captionBox()->geometry(), QRect(792, 6, 168, 77));
+        QCOMPARE(part("Label1")->height(), 39);
+
+        // The grid's place holds the search strip, then the grid.
+        const QRect strip = part("SearchStrip")->geometry();
+        QCOMPARE(strip.united(window->cxGrid1->geometry()), QRect(0, 89, 824, 431));
+        QCOMPARE(window->cxGrid1->y(), strip.bottom() + 1);
+        QVERIFY(strip.height() <= 30);
+        QCOMPARE(part("Panel2")->geometry(), QRect(824, 89, 142, 431));
+
+        QCOMPARE(part("Panel3")->geometry(), QRect(0, 520, 966, 49));
+        QCOMPARE(part("Label3")->geometry(), QRect(6, 6, 554, 37));
+        QCOMPARE(linkBox()->geometry(), QRect(560, 6, 226, 37));
+        QCOMPARE(part("Panel4")->geometry(), QRect(790, 6, 170, 37));
+        QCOMPARE(window->statusBar()->geometry(), QRect(0, 569, 966, 18));
+    }
+
+    // On a small screen, maximised or at the smallest size it takes, the
+    // header picture and the grid give up width; the button column and the
+    // footer keep their designed sizes and show whole.
+    void fitsSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("asked");
+        QTest::addColumn<QSize>("room");
+        for (const WindowFit::Screen& screen : WindowFit::smallScreens)
+            QTest::newRow(screen.name) << screen.room << screen.room;
+        QTest::newRow("the smallest it takes") << QSize(
+            1, 1) << WindowFit::smallScreens[1].room.boundedTo(WindowFit::smallScreens[0].room);
+    }
+
+    void fitsSmallScreens()
+    {
+        QFETCH(QSize, asked);
+        QFETCH(QSize, room);
+        resizeWindow(asked);
+        QVERIFY2(window->width() <= room.width() && window->height() <= room.height(),
+            qPrintable(u"%1 x %2"_s.arg(window->width()).arg(window->height())));
+        const QStringList cut = WindowFit::cutControls(*window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+
+        QCOMPARE(part("Panel2")->width(), 142);
+        QCOMPARE(part("Panel2")->geometry().right(), window->width() - 1);
+        QCOMPARE(part("Panel3")->height(), 49);
+        QCOMPARE(linkBox()->width(), 226);
+        QCOMPARE(part("Panel4")->width(), 170);
+        QCOMPARE(captionBox()->width(), 168);
+        // The picture shows whole, scaled down to the room it has.
+        const QRectF picture = banner()->pictureRect();
+        QVERIFY(QRectF(banner()->rect()).contains(picture));
+        QCOMPARE(picture.width(), double(banner()->width()));
+        QVERIFY(std::abs(picture.width() / picture.height() - 742.0 / 78) < 0.01);
+        // The grid scrolls sideways to what it cannot show.
+        QVERIFY(window->cxGrid1->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // Opened on a screen smaller than its designed size, the window lies
+    // on the screen also when it is not maximised, with room for a title bar
+    // above it (its position is that of its frame).
+    void opensOnASmallScreen()
+    {
+        const QRect screen = window->screen()->availableGeometry();
+        if (screen.width() >= 966 && screen.height() >= 587 + 30)
+            QSKIP("the screen holds the designed size");
+        TFFMAIN other(*dm);
+        QVERIFY2(screen.contains(QRect(other.pos(), other.size() + QSize(0, 20))),
+            qPrintable(u"%1 x %2 at %3, %4"_s.arg(other.width())
+                           .arg(other.height())
+                           .arg(other.x())
+                           .arg(other.y())));
     }
 
     void enterAndSpacePressTheFocusedButtonOnly_data()
@@ -167,6 +360,35 @@ private slots:
         option.initFrom(window->BBInserisci);
         QVERIFY(option.state & QStyle::State_HasFocus);
         QVERIFY(option.state & QStyle::State_KeyboardFocusChange);
+    }
+
+    // A catalogue last saved under other regional settings: the status line
+    // says once that it was read in its own forms; a catalogue read in the
+    // present forms says nothing.
+    void formsOfTheCatalogueAreToldInTheStatusLine()
+    {
+        QCOMPARE(window->statusBar()->currentMessage(), QString());
+        QTemporaryDir folder;
+        TestEnvironment::writeFile(folder.filePath(u"Librdata.dat"_s),
+            TestEnvironment::dataFileHeader()
+                + "A1\tUNO\t\t\t\t07/09/2012\t\t100\t\t\t10,30\t0,00\t\t120907100000\r\n");
+        TDM1::Options options;
+        options.executablePath = folder.filePath(u"Tomario"_s);
+        options.settings = RegionalSettings::italian();
+        {
+            TDM1 italian(options);
+            italian.DataModuleCreate();
+            italian.DataModuleDestroy();
+        }
+        options.settings
+            = RegionalSettings::fromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+        TDM1 american(options);
+        american.DataModuleCreate();
+        TFFMAIN shown(american);
+        QVERIFY(american.formsNote().contains(u"12/31/2005"_s));
+        QCOMPARE(shown.statusBar()->currentMessage(), american.formsNote());
+        QCOMPARE(
+            american.ScadData.displayText(american.ScadData.rowAt(0), Field::Prezzo), u"10.30"_s);
     }
 
     void notesColumnShowsItsFieldName()
@@ -231,12 +453,16 @@ private slots:
 
     void commandsDoNothingWithoutAFocusedBook_data()
     {
-        QTest::addColumn<bool>("grouped");
+        QTest::addColumn<QString>("hiding");
         QTest::addColumn<QString>("command");
-        for (const char* command : {"Modifica", "Cancella", "Delete"}) {
-            QTest::addRow("a filter hiding every book, %s", command)
-                << false << QString::fromLatin1(command);
-            QTest::addRow("collapsed groups, %s", command) << true << QString::fromLatin1(command);
+        const std::pair<const char*, const char*> hidings[]
+            = {{"filter", "a filter hiding every book"}, {"groups", "collapsed groups"},
+                {"search", "a search finding nothing"}};
+        for (const auto& [hiding, what] : hidings) {
+            for (const char* command : {"Modifica", "Cancella", "Delete"}) {
+                QTest::addRow("%s, %s", what, command)
+                    << QString::fromLatin1(hiding) << QString::fromLatin1(command);
+            }
         }
     }
 
@@ -245,13 +471,15 @@ private slots:
     // status line says why.
     void commandsDoNothingWithoutAFocusedBook()
     {
-        QFETCH(bool, grouped);
+        QFETCH(QString, hiding);
         QFETCH(QString, command);
         addBooks({"A", "B"});
         BandedTableView& view = *window->cxGrid1DBTableView1;
-        if (grouped) {
+        if (hiding == u"groups"_s) {
             view.groupBy(view.layout().columnOf(Field::Lingua));
             view.setFocusedRow(0);
+        } else if (hiding == u"search"_s) {
+            window->ECerca->setText(u"nessuno"_s);
         } else {
             window->cxGrid1->filter().applyPick(
                 view.layout().columnOf(Field::Autore), {ColumnFilterPick::Kind::NonBlanks, {}});

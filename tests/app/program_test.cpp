@@ -5,11 +5,17 @@
 #include "app/programlock.h"
 #include "data/catalogtable.h"
 #include "data/error.h"
+#include "listings/report/catalogreport.h"
 #include "messageboxes.h"
 #include "testenvironment.h"
 
+#include <QColorDialog>
+#include <QFileDialog>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +44,27 @@ public:
             throw Error(u"Stream write error"_s);
         return QObject::event(event);
     }
+};
+
+// Calls back for every event of the program while it lives.
+class EventWatch : public QObject
+{
+public:
+    explicit EventWatch(std::function<void(QObject*, QEvent*)> seen)
+        : m_seen(std::move(seen))
+    {
+        QApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        m_seen(watched, event);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_seen;
 };
 
 } // namespace
@@ -118,6 +145,102 @@ private slots:
         QVERIFY2(width >= needed, qPrintable(u"%1 < %2"_s.arg(width).arg(needed)));
     }
 
+    // The question at start-up about an emergency copy: its buttons say what
+    // each answer does, the first is the default, Esc gives the second.
+    void questionButtonsSayWhatTheyDo_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << false;
+        QTest::newRow("accelerator of the second") << int(Qt::Key_T) << false;
+    }
+    void questionButtonsSayWhatTheyDo()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        QStringList texts;
+        QString caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        MessageBoxes::whenReady(
+            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); },
+            [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                for (QAbstractButton* button : box->buttons())
+                    texts << button->text();
+                caption = box->windowTitle();
+                icon = box->icon();
+                QTest::keyClick(box, Qt::Key(key));
+            });
+        QCOMPARE(Application::askQuestion(
+                     u"Domanda?"_s, u"&Ripristina la copia"_s, u"&Tieni il catalogo"_s),
+            answer);
+        texts.sort();
+        QCOMPARE(texts, (QStringList {u"&Ripristina la copia"_s, u"&Tieni il catalogo"_s}));
+        QCOMPARE(caption, Application::title());
+        QCOMPARE(icon, QMessageBox::Question);
+    }
+
+    // A box at start-up (here: the load stopped) shows once the loading
+    // progress has gone: no progress window, no busy cursor behind it.
+    void startUpBoxesShowWithoutTheLoadingProgress()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(u"Librdata.dat"_s),
+            "titolo\r\nUNO\r\nDUE\t" + QByteArray("\tx").repeated(3) + "\r\n");
+        int progressShown = 0;
+        EventWatch watch([&](QObject* object, QEvent* event) {
+            if (event->type() == QEvent::Show && object->objectName() == u"BusyProgress"_s)
+                ++progressShown;
+        });
+        QStringList reports;
+        QStringList behind;
+        auto report = [&](const QString& message) {
+            reports << message;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window->isVisible())
+                    behind << window->objectName();
+            }
+            if (QApplication::overrideCursor())
+                behind << u"busy cursor"_s;
+        };
+        TomarioProgram::Options options {
+            dir.filePath(u"Tomario"_s), RegionalSettings::italian(), report, report};
+        options.loadProgressDelayMs = 0;
+        TomarioProgram program(options);
+        QVERIFY(program.start());
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(reports[0].startsWith(u"List index out of bounds (1)"_s));
+        QVERIFY(progressShown > 0);
+        QCOMPARE(behind, QStringList());
+        program.finish();
+    }
+
+    // Qt's own dialogs and the standard buttons of boxes speak Italian; the
+    // English texts the program designs (the delete question) stay.
+    void qtDialogsSpeakItalian()
+    {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Cancel | QMessageBox::Save | QMessageBox::Close);
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"Annulla"_s);
+        QCOMPARE(box.button(QMessageBox::Save)->text(), u"Salva"_s);
+        QCOMPARE(box.button(QMessageBox::Close)->text(), u"Chiudi"_s);
+
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        QCOMPARE(files.labelText(QFileDialog::LookIn), u"Cerca in:"_s);
+        QCOMPARE(files.labelText(QFileDialog::Reject), u"Annulla"_s);
+        QColorDialog colours;
+        colours.setOption(QColorDialog::DontUseNativeDialog);
+        QCOMPARE(colours.windowTitle(), u"Seleziona colore"_s);
+        QPrinter printer;
+        QPrintDialog print(&printer);
+        QCOMPARE(print.windowTitle(), u"Stampa"_s);
+        QPageSetupDialog pageSetup(&printer);
+        QCOMPARE(pageSetup.windowTitle(), u"Impostazione pagina"_s);
+    }
+
     void fullRunWritesTheCatalogue()
     {
         QTemporaryDir dir;
@@ -154,6 +277,16 @@ private slots:
         }
         QVERIFY(readFile(file).contains("\tUNO\t"));
         QVERIFY(readFile(file).endsWith("\r\n"));
+    }
+
+    // Printing with no printer proposes a PDF file beside the catalogue.
+    void printingWithoutAPrinterProposesAFileBesideTheCatalogue()
+    {
+        QTemporaryDir dir;
+        TomarioProgram program({dir.filePath(u"Tomario"_s), RegionalSettings::italian()});
+        QVERIFY(program.start());
+        QCOMPARE(
+            program.FFQRSTSCAD()->report().proposedOutputFile(), dir.filePath(u"Catalogo.pdf"_s));
     }
 
     void secondCopyIsRefusedWithoutTouchingTheFile()

@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(written.count("\r\n"), books + 1);
         QVERIFY(written.endsWith("\r\n"));
         QCOMPARE(QDir(program.folder()).entryList(QDir::Files),
-            QStringList({u"Librdata.dat"_s, u"Tomario"_s}));
+            QStringList({u"Librdata.dat"_s, u"Librdata.formats"_s, u"Tomario"_s}));
     }
 
     // The load failed: a signal while its error box is up answers the box;
@@ -264,7 +264,7 @@ private slots:
     {
         RealProgram program;
         const QByteArray original = "titolo\tannopubblicazione\r\nUNO\t01/01/2000\r\n"
-                                    "DUE\t31/02/2001\r\nTRE\t01/01/2000\r\n";
+                                    "DUE\t01/01/2001\tx\r\nTRE\t01/01/2000\r\n";
         writeFile(program.dataFile(), original);
         program.start();
         // The backup is made just before the box opens.
@@ -298,7 +298,8 @@ private slots:
             program.send(SIGTERM);
         QVERIFY(program.endedNormally());
 
-        const QStringList copies = QDir(program.emergencyFolder()).entryList(QDir::Files);
+        const QStringList copies
+            = QDir(program.emergencyFolder()).entryList({u"*.dat"_s}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         const QByteArray copy = readFile(program.emergencyFolder() + u'/' + copies[0]);
         QVERIFY(copy.startsWith(header));
@@ -424,7 +425,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(u"Librdata.dat"_s);
-        writeFile(file, header + "A\tUNO\t\t\t\t31/02/2001\r\n");
+        writeFile(file, header + "A\tUNO" + QByteArray(13, '\t') + "x\r\n");
         bool boxOpened = false;
         signalOnTheNextBox(boxOpened);
         const StuckGuard guard(StuckGuard::Closes::Everything);

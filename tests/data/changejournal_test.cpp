@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 #include <sys/mount.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -54,8 +55,9 @@ protected:
         TDM1::Options o = options();
         if (!programDir.isEmpty())
             o.executablePath = QDir(programDir).filePath(u"Tomario"_s);
-        o.ask = [this](const QString& question) {
-            questions << question;
+        o.ask = [this](const TDM1::Question& question) {
+            questions << question.text;
+            buttons << question.yes << question.no;
             return answer;
         };
         auto module = std::make_unique<TDM1>(o);
@@ -123,6 +125,7 @@ protected:
     }
 
     QStringList questions;
+    QStringList buttons;
     bool answer = false;
 };
 
@@ -370,8 +373,10 @@ TEST_F(ChangeJournalTest, DamagedJournalsNeverStopTheStartAndAreNeverLost)
 TEST_F(ChangeJournalTest, RecordThatDoesNotFitEndsTheReplay)
 {
     writeFile(dataFile(), catalogue);
-    JournalRecord fitting {1, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 2, {}, {}}};
-    JournalRecord stray {2, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 99, {}, {}}};
+    RowImage gone;
+    gone.scalars.date = int32_t(QDate(1980, 1, 1).toJulianDay());
+    JournalRecord fitting {1, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 2, gone, {}}};
+    JournalRecord stray {2, 0, ChangeOrigin::User, {TableChange::Kind::Delete, 99, gone, {}}};
     const JournalHeader journalHeader {fixedSecond(), DataFileIdentity::ofParts({catalogue}),
         ChangeJournal::settingsText(RegionalSettings::italian())};
     const QByteArray bytes = JournalFormat::encodeHeader(journalHeader)
@@ -450,60 +455,179 @@ TEST_F(ChangeJournalTest, JournalThatCannotBeWrittenIsToldOnce)
     EXPECT_EQ(module->ScadData.recordCount(), 4);
 }
 
+// The disk fills up while a record is written: the system takes part of it,
+// then refuses the rest. The user reads the system's reason, and the journal
+// stays whole, without the record cut short.
+TEST_F(ChangeJournalTest, JournalOnAFullDiskGivesTheSystemsReason)
+{
+    QTemporaryDir programDir;
+    writeFile(programDir.filePath(u"Librdata.dat"_s), catalogue);
+    const auto module = start(programDir.path());
+    add(*module, u"UNO"_s);
+    const QString journal = programDir.filePath(u"Librdata.journal"_s);
+    const QByteArray before = readFile(journal);
+    TestEnvironment::withFileSizeLimit(before.size() + 40, [&] { add(*module, u"DUE"_s); });
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(u"Impossibile scrivere nel registro \"%1\": %2.\n\n"_s.arg(
+        journal, qt_error_string(EFBIG))))
+        << reports[0].toStdString();
+    EXPECT_EQ(readFile(journal), before);
+
+    // A journal that cannot be created says why too.
+    reports.clear();
+    module->saveNow();
+    TestEnvironment::withFileSizeLimit(10, [&] { add(*module, u"TRE"_s); });
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].startsWith(
+        u"Impossibile creare il registro \"%1\": %2.\n\n"_s.arg(journal, qt_error_string(EFBIG))))
+        << reports[0].toStdString();
+}
+
 // --- Emergency copies
 
-// A failed shutdown save leaves an emergency copy; the next start offers it
-// back, and only a yes replaces the data file, whose old content is kept.
-TEST_F(ChangeJournalTest, EmergencyCopyIsOfferedAndRestoredOnlyOnYes)
+// A session whose journal stopped part-way (the disk filled up) and whose
+// save at the end failed: its emergency copy holds every book typed, the
+// journal only the first. Whatever the user answers at the next start, every
+// book typed reaches the catalogue, once; the version not chosen is kept
+// beside the catalogue, and the catalogue brought together is journaled.
+struct EmergencyCase
 {
+    const char* name;
+    bool restore;
+    // The journal as the next start finds it: as the session left it, gone,
+    // or with a book of a later session that ran while the copy was not
+    // found, made after the copy.
+    enum class Journal { AsLeft, Gone, LaterBook } journal;
+};
+
+class EmergencyCopyTest : public ChangeJournalTest,
+                          public ::testing::WithParamInterface<EmergencyCase>
+{
+protected:
+    static QStringList sorted(QStringList titles)
+    {
+        titles.sort();
+        return titles;
+    }
+    static QStringList titlesOf(const CatalogueTable& t)
+    {
+        QStringList titles;
+        for (int position = 0; position < t.recordCount(); ++position)
+            titles << t.displayText(t.rowAt(position), Field::Titolo);
+        return sorted(titles);
+    }
+    static QString priceOf(const CatalogueTable& t, const QString& title)
+    {
+        return t.displayText(t.rowAt(positionOfTitle(t, title)), Field::Prezzo);
+    }
+};
+
+TEST_P(EmergencyCopyTest, NothingTypedIsLostOnEitherAnswer)
+{
+    const EmergencyCase& c = GetParam();
     QTemporaryDir parent;
     const QString programDir = parent.filePath(u"catalogo"_s);
     QDir().mkpath(programDir);
     const QString data = programDir + u"/Librdata.dat"_s;
+    const QString journal = programDir + u"/Librdata.journal"_s;
+    const QString emergency = dir.filePath(u"emergency"_s);
     writeFile(data, catalogue);
     {
         const auto session = start(programDir);
-        add(*session, u"SALVAMI"_s);
-        QDir(programDir).removeRecursively(); // the save cannot be made
+        add(*session, u"UNO"_s);
+        add(*session, u"DUE"_s);
+        // The disk fills up: the journal stops, telling the system's reason.
+        TestEnvironment::withFileSizeLimit(
+            QFileInfo(journal).size() + 40, [&] { add(*session, u"TRE"_s); });
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].contains(qt_error_string(EFBIG))) << reports[0].toStdString();
+        EXPECT_FALSE(reports[0].contains(u"Unknown error"_s));
+        EXPECT_FALSE(session->journal().isRecording());
+        add(*session, u"QUATTRO"_s);
+        change(*session, u"SIDDHARTHA"_s, Field::Prezzo, u"11,00"_s);
+        remove(*session, u"IL NOME DELLA ROSA"_s);
+        // The save fails: a folder stands where the file is written.
+        ASSERT_TRUE(QFile::rename(data, data + u".orig"_s));
+        QDir().mkpath(data + u"/dentro"_s);
         session->DataModuleDestroy();
+        QDir(data).removeRecursively();
+        ASSERT_TRUE(QFile::rename(data + u".orig"_s, data));
     }
-    const QStringList copies = QDir(dir.filePath(u"emergency"_s)).entryList(QDir::Files);
-    ASSERT_EQ(copies.size(), 1);
-    const QFileInfo copy(dir.filePath(u"emergency/"_s + copies[0]));
-    const QString question
-        = u"Ripristinare la copia di emergenza del %1 con 4 libri?"_s.arg(ChangeJournal::whenText(
-            RegionalSettings::italian(), copy.lastModified().toSecsSinceEpoch()));
+    const QStringList copies = QDir(emergency).entryList(QDir::Files);
+    ASSERT_EQ(copies.size(), 2); // the copy and its forms
+    const QString copy = emergency + u'/' + copies.filter(u".dat"_s).value(0);
+    const QByteArray copyBytes = readFile(copy);
+    const qint64 copyWritten = fixedSecond() + 100;
+    setModified(copy, QDateTime::fromSecsSinceEpoch(copyWritten));
+    setModified(data, QDateTime::fromSecsSinceEpoch(copyWritten - 50));
 
-    // The folder again, with an older data file.
-    QDir().mkpath(programDir);
-    writeFile(data, catalogue);
-    setModified(data, copy.lastModified().addSecs(-60));
+    QStringList expected
+        = {u"DUE"_s, u"LA COSCIENZA DI ZENO"_s, u"QUATTRO"_s, u"SIDDHARTHA"_s, u"TRE"_s, u"UNO"_s};
+    if (c.journal == EmergencyCase::Journal::Gone) {
+        ASSERT_TRUE(QFile::remove(journal));
+    }
+    if (c.journal == EmergencyCase::Journal::LaterBook) {
+        // A session that did not find the copy replays the journal and adds
+        // a book after the copy was written; then it is killed.
+        ASSERT_TRUE(QDir().rename(emergency, emergency + u"-nascosta"_s));
+        now = copyWritten + 100;
+        add(*start(programDir), u"CINQUE"_s);
+        ASSERT_TRUE(QDir().rename(emergency + u"-nascosta"_s, emergency));
+        setModified(data, QDateTime::fromSecsSinceEpoch(copyWritten - 50));
+        expected << u"CINQUE"_s;
+    }
+    expected = sorted(expected);
+
     reports.clear();
-    answer = false;
-    start(programDir)->ScadData.close();
-    EXPECT_EQ(questions, QStringList {question});
-    EXPECT_EQ(readFile(data), catalogue);
-    EXPECT_TRUE(reports.isEmpty());
-
     questions.clear();
-    setModified(data, copy.lastModified().addSecs(-60));
-    answer = true;
-    const auto restored = start(programDir);
-    EXPECT_EQ(questions, QStringList {question});
-    EXPECT_EQ(restored->ScadData.recordCount(), 4);
-    EXPECT_EQ(readFile(data), readFile(copy.filePath()));
+    answer = c.restore;
+    now = copyWritten + 200;
+    auto next = start(programDir);
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions[0].contains(copy)) << questions[0].toStdString();
+    EXPECT_TRUE(questions[0].contains(u"\"%1\", del "_s.arg(data))) << questions[0].toStdString();
+    EXPECT_EQ(buttons, (QStringList {u"Ripristina la copia"_s, u"Tieni il catalogo"_s}));
+    EXPECT_EQ(titlesOf(next->ScadData), expected);
+    EXPECT_EQ(priceOf(next->ScadData, u"SIDDHARTHA"_s), u"11,00"_s);
+
+    // The version not chosen is kept beside the catalogue, and the message
+    // says where.
     ASSERT_EQ(reports.size(), 1);
-    const QStringList kept = QDir(programDir).entryList({u"Librdata-*.dat"_s});
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(readFile(programDir + u'/' + kept[0]), catalogue);
-    EXPECT_TRUE(reports[0].contains(kept[0]));
+    const QString kept = c.restore ? u"Librdata-*.dat"_s : u"Librdata-emergenza-*.dat"_s;
+    const QStringList keptFiles = QDir(programDir).entryList({kept}, QDir::Files);
+    ASSERT_EQ(keptFiles.size(), 1) << keptFiles.join(u' ').toStdString();
+    const QString keptFile = programDir + u'/' + keptFiles[0];
+    EXPECT_TRUE(reports[0].contains(keptFile)) << reports[0].toStdString();
+    EXPECT_EQ(readFile(keptFile), c.restore ? catalogue : copyBytes);
+    if (c.restore) {
+        EXPECT_EQ(QDir(programDir).entryList({u"Librdata-*.journal"_s}).size(),
+            c.journal == EmergencyCase::Journal::Gone ? 0 : 1);
+    } else {
+        EXPECT_EQ(QDir(emergency).entryList(QDir::Files), QStringList());
+    }
 
-    // Now the data file is the newer: no question any more.
+    // Brought together, the catalogue is journaled: killed now, it comes back
+    // whole; saved, it is asked about no more.
+    next.reset();
     questions.clear();
-    restored->DataModuleDestroy();
-    start(programDir);
+    auto recovered = start(programDir);
     EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(titlesOf(recovered->ScadData), expected);
+    recovered->DataModuleDestroy();
+    const auto saved = start(programDir);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(titlesOf(saved->ScadData), expected);
+    EXPECT_EQ(priceOf(saved->ScadData, u"SIDDHARTHA"_s), u"11,00"_s);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, EmergencyCopyTest,
+    ::testing::Values(EmergencyCase {"RestoreWithTheJournal", true, EmergencyCase::Journal::AsLeft},
+        EmergencyCase {"KeepWithTheJournal", false, EmergencyCase::Journal::AsLeft},
+        EmergencyCase {"RestoreWithoutJournal", true, EmergencyCase::Journal::Gone},
+        EmergencyCase {"KeepWithoutJournal", false, EmergencyCase::Journal::Gone},
+        EmergencyCase {"RestoreWithALaterBook", true, EmergencyCase::Journal::LaterBook},
+        EmergencyCase {"KeepWithALaterBook", false, EmergencyCase::Journal::LaterBook}),
+    [](const ::testing::TestParamInfo<EmergencyCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ChangeJournalTest, EmergencyCopiesOfOtherCataloguesAreNotOffered)
 {
@@ -514,7 +638,7 @@ TEST_F(ChangeJournalTest, EmergencyCopiesOfOtherCataloguesAreNotOffered)
         ASSERT_TRUE(other.remove());
         session->DataModuleDestroy();
     }
-    ASSERT_EQ(QDir(dir.filePath(u"emergency"_s)).entryList(QDir::Files).size(), 1);
+    ASSERT_EQ(QDir(dir.filePath(u"emergency"_s)).entryList({u"*.dat"_s}, QDir::Files).size(), 1);
     start();
     EXPECT_TRUE(questions.isEmpty());
 }
@@ -592,3 +716,135 @@ TEST_P(DiskFullTest, AtTheEndLosesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Books, DiskFullTest, ::testing::Values(10, 600));
+
+// --- An import: many books stored as one change
+
+namespace {
+
+RowImage importedBook(const QByteArray& title, const QByteArray& author)
+{
+    RowImage values;
+    values.texts[std::size_t(fieldDef(Field::Titolo).textSlot)] = title;
+    values.texts[std::size_t(fieldDef(Field::Autore).textSlot)] = author;
+    values.texts[std::size_t(fieldDef(Field::NumScad).textSlot)] = "050412183005";
+    values.scalars.date = int32_t(QDate(1900, 1, 1).toJulianDay());
+    return values;
+}
+
+const std::vector<RowImage> importedBooks
+    = {importedBook("IL GATTOPARDO", "TOMASI"), importedBook("AGOSTINO", "MORAVIA"),
+        importedBook("LA STORIA", "MORANTE"), importedBook("IL BARONE RAMPANTE", "CALVINO")};
+
+} // namespace
+
+// One undo takes back the whole import and one redo brings it back; after a
+// crash the replay ends in the same state, the import still one step.
+TEST_F(ChangeJournalTest, ImportIsOneStepThatSurvivesACrash)
+{
+    writeFile(dataFile(), catalogue);
+    QByteArray lastState;
+    QByteArray beforeImport;
+    {
+        const auto session = start();
+        add(*session, u"GOMORRA"_s, u"SAVIANO"_s);
+        beforeImport = session->ScadData.saveToBytes();
+        // The current book stays current through the import, its undo and
+        // its redo.
+        session->ScadData.moveTo(positionOfTitle(session->ScadData, u"LA COSCIENZA DI ZENO"_s));
+        const RowId zeno = session->ScadData.currentRow();
+        session->ScadData.appendRows(importedBooks);
+        EXPECT_EQ(session->ScadData.recordCount(), 8);
+        EXPECT_EQ(session->ScadData.currentRow(), zeno);
+        session->journal().undo();
+        EXPECT_EQ(session->ScadData.saveToBytes(), beforeImport);
+        EXPECT_EQ(session->ScadData.currentRow(), zeno);
+        session->journal().redo();
+        EXPECT_EQ(session->ScadData.recordCount(), 8);
+        EXPECT_EQ(session->ScadData.currentRow(), zeno);
+        remove(*session, u"SIDDHARTHA"_s);
+        lastState = session->ScadData.saveToBytes();
+        // Ends here without saving, as a killed program does.
+    }
+    const auto recovered = start();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(
+        reports[0], u"Recuperate 5 modifiche della sessione interrotta del 12/04/2005 18:30."_s);
+    EXPECT_EQ(recovered->ScadData.saveToBytes(), lastState);
+    recovered->journal().undo(); // SIDDHARTHA back
+    recovered->journal().undo(); // the whole import gone
+    EXPECT_EQ(recovered->ScadData.saveToBytes(), beforeImport);
+    recovered->journal().redo();
+    EXPECT_EQ(recovered->ScadData.recordCount(), 8);
+}
+
+// The crash came while the import was being written: the journal holds it
+// cut short. Nothing of it is applied; the changes before it are, and the
+// journal goes on after them.
+TEST_F(ChangeJournalTest, ImportCutShortIsLeftOutWhole)
+{
+    writeFile(dataFile(), catalogue);
+    QByteArray afterAdd;
+    QByteArray afterImport;
+    {
+        const auto session = start();
+        add(*session, u"GOMORRA"_s, u"SAVIANO"_s);
+        afterAdd = session->ScadData.saveToBytes();
+        session->ScadData.appendRows(importedBooks);
+        afterImport = session->ScadData.saveToBytes();
+    }
+    const QByteArray journal = readFile(journalFile());
+    const JournalFormat::Contents contents = JournalFormat::read(journal);
+    ASSERT_EQ(contents.records.size(), 1 + importedBooks.size());
+    const qint64 importStart = contents.recordEnds[0];
+    // Every record's end and the bytes beside it, and bytes in between.
+    std::set<qint64> cuts;
+    for (qint64 cut = importStart; cut <= journal.size(); cut += 17)
+        cuts.insert(cut);
+    for (const qint64 end : contents.recordEnds) {
+        for (const qint64 cut : {end - 1, end, end + 1})
+            cuts.insert(std::clamp(cut, importStart, qint64(journal.size())));
+    }
+    for (const qint64 cut : cuts) {
+        SCOPED_TRACE(cut);
+        const QString programDir = dir.filePath(u"cut-%1"_s.arg(cut));
+        QDir().mkpath(programDir);
+        writeFile(programDir + u"/Librdata.dat"_s, catalogue);
+        writeFile(programDir + u"/Librdata.journal"_s, journal.first(cut));
+        reports.clear();
+        const auto module = start(programDir);
+        const bool whole = cut == journal.size();
+        ASSERT_EQ(module->ScadData.saveToBytes(), whole ? afterImport : afterAdd);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(
+            whole ? u"Recuperate 2 modifiche"_s : u"Recuperata 1 modifica"_s));
+        EXPECT_EQ(QFileInfo(programDir + u"/Librdata.journal"_s).size(),
+            whole ? journal.size() : importStart);
+    }
+}
+
+// A step whose later change does not fit the table is not applied at all:
+// an import never comes back in part.
+TEST_F(ChangeJournalTest, StepThatDoesNotFitIsNotAppliedInPart)
+{
+    writeFile(dataFile(), catalogue);
+    const JournalHeader journalHeader {fixedSecond(), DataFileIdentity::ofParts({catalogue}),
+        ChangeJournal::settingsText(RegionalSettings::italian())};
+    JournalRecord first {
+        1, 0, ChangeOrigin::User, {TableChange::Kind::Insert, 4, {}, importedBooks[0]}, true};
+    // Row 4 again: it exists once the first record is applied.
+    JournalRecord clash {
+        2, 0, ChangeOrigin::User, {TableChange::Kind::Insert, 4, {}, importedBooks[1]}, false};
+    writeFile(journalFile(),
+        JournalFormat::encodeHeader(journalHeader) + JournalFormat::encodeRecord(first)
+            + JournalFormat::encodeRecord(clash));
+    const auto module = start();
+    EXPECT_EQ(module->ScadData.saveToBytes(), [&] {
+        CatalogueTable plain(RegionalSettings::italian());
+        plain.open();
+        plain.loadFromBytes(catalogue);
+        return plain.saveToBytes();
+    }());
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_FALSE(reports[0].startsWith(u"Recuperat"_s));
+    EXPECT_TRUE(reports[0].contains(u"Librdata-20050412-183005.journal"_s));
+}

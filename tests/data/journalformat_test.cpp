@@ -1,8 +1,13 @@
 #include "data/edithistory.h"
 #include "data/journalformat.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <random>
 
 using namespace Qt::Literals::StringLiterals;
@@ -107,6 +112,47 @@ TEST(JournalFormat, CutAtEveryByteOfTheLastTwoRecordsKeepsTheWholeOnes)
     }
 }
 
+// An import is a step of several records, written in one go: a journal cut
+// anywhere inside it reads as if the step had never been written, and the
+// records that follow the step read again once it is whole.
+TEST(JournalFormat, StepOfSeveralRecordsIsReadOnlyWhole)
+{
+    std::vector<JournalRecord> records = someRecords(6);
+    for (std::size_t k = 2; k < 5; ++k) {
+        records[k].origin = ChangeOrigin::User;
+        records[k].continued = k < 4;
+    }
+    const Journal journal = encode(someHeader(), records);
+    const JournalFormat::Contents whole = JournalFormat::read(journal.bytes);
+    EXPECT_EQ(whole.records, records);
+    EXPECT_FALSE(whole.damaged);
+
+    for (qint64 cut = journal.recordEnds[1]; cut <= journal.bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const JournalFormat::Contents contents = JournalFormat::read(journal.bytes.first(cut));
+        const std::size_t expected = cut < journal.recordEnds[4] ? 2
+            : cut < journal.recordEnds[5]                        ? 5
+                                                                 : 6;
+        ASSERT_EQ(contents.records.size(), expected);
+        EXPECT_EQ(contents.validEnd(), journal.recordEnds[expected - 1]);
+        EXPECT_EQ(contents.damaged, cut != contents.validEnd());
+    }
+}
+
+// The records of one step share their origin: one that does not ends the
+// reading, with its step.
+TEST(JournalFormat, StepWithMixedOriginsIsDamaged)
+{
+    std::vector<JournalRecord> records = someRecords(4);
+    records[1].origin = ChangeOrigin::Undo;
+    records[1].continued = true;
+    records[2].origin = ChangeOrigin::Redo;
+    const JournalFormat::Contents contents
+        = JournalFormat::read(encode(someHeader(), records).bytes);
+    EXPECT_EQ(contents.records.size(), 1u);
+    EXPECT_TRUE(contents.damaged);
+}
+
 // A byte changed anywhere in a record stops the reading before that record.
 TEST(JournalFormat, DamagedRecordEndsTheReading)
 {
@@ -119,6 +165,51 @@ TEST(JournalFormat, DamagedRecordEndsTheReading)
         const JournalFormat::Contents contents = JournalFormat::read(damaged);
         ASSERT_EQ(contents.records.size(), 2u);
         EXPECT_TRUE(contents.damaged);
+    }
+}
+
+// A record whose values the table never holds, and the data file could not
+// carry, is read as damaged: the reading stops before it.
+TEST(JournalFormat, ValuesTheCatalogueCannotHoldEndTheReading)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(RowScalars&)> change;
+        bool taken;
+    } cases[] = {
+        {"first day of year 1",
+            [](RowScalars& s) { s.date = int32_t(QDate(1, 1, 1).toJulianDay()); }, true},
+        {"last day of 9999",
+            [](RowScalars& s) { s.date = int32_t(QDate(9999, 12, 31).toJulianDay()); }, true},
+        {"day before year 1",
+            [](RowScalars& s) { s.date = int32_t(QDate(1, 1, 1).toJulianDay() - 1); }, false},
+        {"year 10000", [](RowScalars& s) { s.date = int32_t(QDate(10000, 1, 1).toJulianDay()); },
+            false},
+        {"far past as a null date",
+            [](RowScalars& s) {
+                s.date = -5000000;
+                s.setNull(Field::AnnoPubblicazione, true);
+            },
+            true},
+        {"price not a number", [](RowScalars& s) { s.prezzo = std::nan(""); }, false},
+        {"infinite cost",
+            [](RowScalars& s) {
+                s.setNull(Field::Costo, false);
+                s.costo = -std::numeric_limits<double>::infinity();
+            },
+            false},
+        {"largest price", [](RowScalars& s) { s.prezzo = std::numeric_limits<double>::max(); },
+            true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<JournalRecord> records = someRecords(3);
+        c.change(records[1].change.after.scalars);
+        const JournalFormat::Contents contents
+            = JournalFormat::read(encode(someHeader(), records).bytes);
+        EXPECT_EQ(contents.records.size(), c.taken ? 3u : 1u);
+        EXPECT_EQ(contents.damaged, !c.taken);
     }
 }
 
@@ -180,24 +271,26 @@ TEST(EditHistory, UndoesBackToTheStartAndRedoesForward)
 {
     EditHistory history;
     EXPECT_FALSE(history.canUndo());
-    const TableChange a = insertOf(1, "A");
-    const TableChange b = insertOf(2, "B");
+    const ChangeStep a(insertOf(1, "A"));
+    // An import: two books that undo takes back together, the last first.
+    const ChangeStep b({insertOf(2, "B"), insertOf(3, "BB")});
     history.record(a);
     history.record(b);
     ASSERT_TRUE(history.canUndo());
-    EXPECT_EQ(history.undoChange(), b.inverse());
+    EXPECT_EQ(history.undoStep(), ChangeStep({b.changes[1].inverse(), b.changes[0].inverse()}));
     history.undone();
-    EXPECT_EQ(history.undoChange(), a.inverse());
+    EXPECT_EQ(history.undoStep(), ChangeStep(a.changes[0].inverse()));
     history.undone();
     EXPECT_FALSE(history.canUndo());
     ASSERT_TRUE(history.canRedo());
-    EXPECT_EQ(history.redoChange(), a);
+    EXPECT_EQ(history.redoStep(), a);
     history.redone();
-    // A new change forgets the one taken back.
-    const TableChange c = insertOf(3, "C");
+    EXPECT_EQ(history.redoStep(), b);
+    // A new change forgets the step taken back.
+    const ChangeStep c(insertOf(4, "C"));
     history.record(c);
     EXPECT_FALSE(history.canRedo());
-    EXPECT_EQ(history.undoChange(), c.inverse());
+    EXPECT_EQ(history.undoStep(), c.inverse());
     EXPECT_EQ(history.size(), 2u);
 }
 
@@ -211,37 +304,40 @@ TEST(EditHistory, RebuiltFromAJournalTakesBackWhatTheLiveOneWould)
         SCOPED_TRACE(run);
         EditHistory live;
         RowId next = 1;
+        // One book stored, or now and then an import of a few.
         auto userChange = [&] {
-            TableChange change = insertOf(next, "X");
-            ++next;
-            live.record(change);
-            return change;
+            ChangeStep step;
+            const unsigned books = random() % 4 == 0 ? 1 + random() % 3 : 1;
+            for (unsigned k = 0; k < books; ++k)
+                step.changes.push_back(insertOf(next++, "X"));
+            live.record(step);
+            return step;
         };
         for (int i = 0; i < 4; ++i)
             userChange();
         // The journal starts here; each step is written to it.
         EditHistory rebuilt;
-        for (int step = 0; step < 30; ++step) {
+        for (int turn = 0; turn < 30; ++turn) {
             const unsigned what = random() % 3;
             if (what == 0) {
                 rebuilt.replayed(ChangeOrigin::User, userChange());
             } else if (what == 1 && live.canUndo()) {
-                const TableChange change = live.undoChange();
+                const ChangeStep step = live.undoStep();
                 live.undone();
-                rebuilt.replayed(ChangeOrigin::Undo, change);
+                rebuilt.replayed(ChangeOrigin::Undo, step);
             } else if (what == 2 && live.canRedo()) {
-                const TableChange change = live.redoChange();
+                const ChangeStep step = live.redoStep();
                 live.redone();
-                rebuilt.replayed(ChangeOrigin::Redo, change);
+                rebuilt.replayed(ChangeOrigin::Redo, step);
             }
             // Whatever the rebuilt history offers is what the live one does.
             if (rebuilt.canUndo()) {
                 ASSERT_TRUE(live.canUndo());
-                ASSERT_EQ(rebuilt.undoChange(), live.undoChange());
+                ASSERT_EQ(rebuilt.undoStep(), live.undoStep());
             }
             if (rebuilt.canRedo()) {
                 ASSERT_TRUE(live.canRedo());
-                ASSERT_EQ(rebuilt.redoChange(), live.redoChange());
+                ASSERT_EQ(rebuilt.redoStep(), live.redoStep());
             }
         }
     }

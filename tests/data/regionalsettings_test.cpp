@@ -29,6 +29,22 @@ TEST_P(RegionalSettingsOfLocale, ReadsTheNumericShortFormat)
     EXPECT_EQ(settings.decimalSeparator(), QChar(c.decimalSeparator));
 }
 
+// The forms remembered beside a data file read back as the same forms, under
+// any collation.
+TEST_P(RegionalSettingsOfLocale, FormsTextReadsBackAsTheSameForms)
+{
+    const RegionalSettings settings
+        = RegionalSettings::fromLocale(QLocale(QString::fromLatin1(GetParam().locale)));
+    const std::optional<RegionalSettings> read = RegionalSettings::fromFormsText(
+        QString(settings.formsText() + u"size=12\n"_s), QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->sameForms(settings));
+    EXPECT_EQ(read->shortDateFormat(), settings.shortDateFormat());
+    EXPECT_EQ(read->decimalSeparator(), settings.decimalSeparator());
+    EXPECT_EQ(read->collationLocale(), QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(read->formatDate(QDate(2005, 12, 31)), settings.formatDate(QDate(2005, 12, 31)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, RegionalSettingsOfLocale,
     ::testing::Values(LocaleCase {"it_IT", "dd/MM/yyyy", u'/', u','},
         LocaleCase {"C", "dd/MM/yyyy", u'/', u','}, LocaleCase {"en_US", "M/d/yyyy", u'/', u'.'},
@@ -40,6 +56,30 @@ INSTANTIATE_TEST_SUITE_P(Locales, RegionalSettingsOfLocale,
         LocaleCase {"ar_EG", "dd/MM/yyyy", u'/', u','},
         LocaleCase {"ar_AE", "dd/MM/yyyy", u'/', u'.'},
         LocaleCase {"fa_IR", "yyyy/M/d", u'/', u','}));
+
+TEST(RegionalSettings, FormsTextOfLettersAndQuotes)
+{
+    const QString text = u"date=dd'de'MM''''yyyy\ndecimal=,\n"_s;
+    const std::optional<RegionalSettings> letters
+        = RegionalSettings::fromFormsText(text, QLocale::c());
+    ASSERT_TRUE(letters);
+    EXPECT_EQ(letters->formatDate(QDate(2005, 12, 31)), u"31de12'2005"_s);
+    EXPECT_EQ(letters->formsText(), text);
+    EXPECT_EQ(RegionalSettings::italian().formsText(), u"date=dd/MM/yyyy\ndecimal=,\n"_s);
+}
+
+// Text that holds no forms the settings would keep as they are: forms unknown.
+TEST(RegionalSettings, FormsTextThatHoldsNoFormsIsRefused)
+{
+    for (const char16_t* text :
+        {u"", u"date=dd/MM/yyyy\n", u"decimal=,\n", u"date=dd/MM/yyyy\ndecimal=\n",
+            u"date=dd/MM/yyyy\ndecimal=,,\n", u"date=dd/MMM/yyyy\ndecimal=,\n",
+            u"date=dd/MM/yy\ndecimal=,\n", u"date=dd/MM\ndecimal=,\n",
+            u"date=dd/MM/yyyy\ndecimal=\u2396\n", u"date=dd\u0433MM/yyyy\ndecimal=,\n"}) {
+        EXPECT_FALSE(RegionalSettings::fromFormsText(text, QLocale::c()))
+            << QString::fromUtf16(text).toStdString();
+    }
+}
 
 TEST(RegionalSettings, FormatsAndParsesItalianDates)
 {

@@ -244,3 +244,56 @@ TEST_F(PutRowTest, StoredChangesCarryTheRowBeforeAndAfter)
     EXPECT_EQ(change.inverse().kind, TableChange::Kind::Insert);
     EXPECT_EQ(change.inverse().after, last);
 }
+
+// An import stores its books in title order as one change of the user's: the
+// views hear of them once, the current book stays, and the step that undo
+// takes back holds every book.
+TEST_F(PutRowTest, AppendedRowsAreOneStepAndOneNotification)
+{
+    const std::vector<RowImage> books
+        = {imageWithTitle(u"ZETA"_s), imageWithTitle(u"ALFA"_s), imageWithTitle(u"MEDIO"_s)};
+    addBook(u"BETA"_s);
+    const RowId beta = table.currentRow();
+    QSignalSpy reset(&table, &CatalogueTable::rowsReset);
+    QSignalSpy inserted(&table, &CatalogueTable::rowInserted);
+    QSignalSpy single(&table, &CatalogueTable::changeStored);
+    QSignalSpy steps(&table, &CatalogueTable::changesStored);
+
+    table.appendRows(books);
+    EXPECT_EQ(titlesInOrder(), (QStringList {u"ALFA"_s, u"BETA"_s, u"MEDIO"_s, u"ZETA"_s}));
+    EXPECT_EQ(table.currentRow(), beta);
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(single.count(), 0);
+    ASSERT_EQ(steps.count(), 1);
+    const auto step = steps.takeFirst().at(0).value<ChangeStep>();
+    ASSERT_EQ(step.changes.size(), books.size());
+    for (std::size_t k = 0; k < books.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(step.changes[k].kind, TableChange::Kind::Insert);
+        EXPECT_TRUE(table.contains(step.changes[k].row));
+        EXPECT_EQ(step.changes[k].after, books[k]);
+        EXPECT_EQ(table.image(step.changes[k].row), books[k]);
+    }
+}
+
+TEST_F(PutRowTest, AppendedRowsInAnEmptyTableMakeTheFirstCurrent)
+{
+    const std::vector<RowImage> books = {imageWithTitle(u"ZETA"_s), imageWithTitle(u"ALFA"_s)};
+    ASSERT_EQ(table.recordCount(), 0);
+    table.appendRows(books);
+    EXPECT_EQ(table.currentPosition(), 0);
+    EXPECT_EQ(table.displayText(Field::Titolo), u"ALFA"_s);
+}
+
+TEST_F(PutRowTest, AppendedRowsOnlyWhileBrowsing)
+{
+    const std::vector<RowImage> books = {imageWithTitle(u"ALFA"_s)};
+    table.append();
+    EXPECT_THROW(table.appendRows(books), Error);
+    table.cancel();
+    QSignalSpy steps(&table, &CatalogueTable::changesStored);
+    table.appendRows({});
+    EXPECT_EQ(steps.count(), 0);
+    EXPECT_EQ(table.recordCount(), 0);
+}

@@ -10,7 +10,8 @@ seconds=${2:-300}
 shift 2 || true
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_data_file fuzz_filter_file fuzz_page_store_file)
+[[ ${#targets[@]} -gt 0 ]] || targets=(fuzz_data_file fuzz_filter_file fuzz_page_store_file fuzz_journal_file
+    fuzz_open_library_books fuzz_open_library_edition fuzz_google_books fuzz_csv_file)
 
 for target in "${targets[@]}"; do
     corpus=${target#fuzz_}

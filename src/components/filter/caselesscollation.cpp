@@ -2,13 +2,16 @@
 
 #include "data/codepage.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <unicode/ucol.h>
 #include <unicode/ucoleitr.h>
 #include <unicode/uset.h>
+#include <unicode/uvernum.h>
 #include <vector>
 
 namespace {
@@ -213,4 +216,69 @@ bool CaselessCollation::equalBytes(QByteArrayView a, QByteArrayView b) const
         return false;
     }
     return compareBytes(a, b) == 0;
+}
+
+namespace {
+
+void appendKeyOf(const UCollator* collator, QByteArrayView text, std::string& keys)
+{
+    const DecodedText decoded(text);
+    const std::size_t start = keys.size();
+    // Most keys fit a first guess; a longer one is asked for again.
+    keys.resize(start + std::size_t(decoded.size()) * 4 + 16);
+    for (;;) {
+        const auto room = int32_t(keys.size() - start);
+        const int32_t length = ucol_getSortKey(collator, decoded.data(), decoded.size(),
+            reinterpret_cast<uint8_t*>(keys.data() + start), room);
+        if (length <= room) {
+            // The length counts the final zero byte, which is left out.
+            keys.resize(start + std::size_t(std::max(length - 1, 0)));
+            return;
+        }
+        keys.resize(start + std::size_t(length));
+    }
+}
+
+UCollator* copyOf(const UCollator* collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+    UCollator* copy = ucol_clone(collator, &status);
+#else
+    UCollator* copy = ucol_safeClone(collator, nullptr, nullptr, &status);
+#endif
+    if (U_FAILURE(status) || !copy)
+        throw std::runtime_error("ICU collator not available");
+    return copy;
+}
+
+} // namespace
+
+void CaselessCollation::appendKey(QByteArrayView text, std::string& keys) const
+{
+    appendKeyOf(m_collator->icu, text, keys);
+}
+
+std::vector<std::string> CaselessCollation::keys(
+    std::size_t count, const std::function<QByteArrayView(std::size_t)>& text) const
+{
+    // Below this a second thread costs more than it saves.
+    constexpr std::size_t parallelThreshold = 20000;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts = count < parallelThreshold ? 1 : std::min<std::size_t>(cores, 8);
+    std::vector<std::string> result(count);
+    auto work = [&](std::size_t part, const UCollator* collator) {
+        for (std::size_t i = count * part / parts; i < count * (part + 1) / parts; ++i)
+            appendKeyOf(collator, text(i), result[i]);
+    };
+    std::vector<Collator> copies(parts - 1);
+    for (Collator& copy : copies)
+        copy.icu = copyOf(m_collator->icu);
+    std::vector<std::thread> threads;
+    for (std::size_t part = 1; part < parts; ++part)
+        threads.emplace_back(work, part, copies[part - 1].icu);
+    work(0, m_collator->icu);
+    for (std::thread& thread : threads)
+        thread.join();
+    return result;
 }

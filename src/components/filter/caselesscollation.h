@@ -5,7 +5,10 @@
 #include <QStringView>
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 // The regional collation with letter case ignored and accents significant
 // (the collator's secondary strength): "Ammaniti Viola" equals "AMMANITI
@@ -30,6 +33,14 @@ public:
     // Texts in the catalogue's code page.
     int compareBytes(QByteArrayView a, QByteArrayView b) const;
     bool equalBytes(QByteArrayView a, QByteArrayView b) const;
+    // Appends the key of a text in the code page: two texts have equal keys
+    // exactly when they compare equal, and keys compare byte by byte as their
+    // texts compare. A key holds no zero byte.
+    void appendKey(QByteArrayView text, std::string& keys) const;
+    // The keys of many texts, text(0) to text(count - 1); large sets are
+    // shared among the cores, one collator each.
+    std::vector<std::string> keys(
+        std::size_t count, const std::function<QByteArrayView(std::size_t)>& text) const;
 
     // The class of a byte of the code page; 0 when texts holding it need
     // the collator.

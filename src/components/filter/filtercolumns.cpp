@@ -1,75 +1,9 @@
 #include "components/filter/filtercolumns.h"
 
 #include "components/filter/caselesscollation.h"
-#include "data/collation.h"
 #include "data/valuetext.h"
 
-#include <QSet>
-
-#include <algorithm>
 #include <cmath>
-#include <numeric>
-
-namespace {
-
-// A column's distinct values as shown, in the order of the values, each
-// shown text once and each text once whatever its letter case.
-QStringList distinctValuesOf(const CatalogueTable& table, Field field)
-{
-    struct Entry
-    {
-        FieldValue value;
-        QString text;
-        int position; // of its first row in the table's order
-    };
-    std::vector<Entry> values;
-    QSet<QString> seen;
-    for (int i = 0; i < table.recordCount(); ++i) {
-        const RowId row = table.rowAt(i);
-        QString text = table.displayText(row, field);
-        if (text.isEmpty() || seen.contains(text))
-            continue;
-        seen.insert(text);
-        values.push_back({table.value(row, field), std::move(text), i});
-    }
-    // Sorted by value; values the collation holds equal keep the order of
-    // their first rows.
-    const Collation& collation = table.collation();
-    std::vector<std::size_t> order(values.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const FieldValue& x = values[a].value;
-        const FieldValue& y = values[b].value;
-        if (const QString* text = std::get_if<QString>(&x))
-            return collation.compare(*text, std::get<QString>(y)) < 0;
-        return x < y;
-    });
-    QStringList list;
-    list.reserve(qsizetype(values.size()));
-    if (fieldDef(field).kind != FieldKind::Text) {
-        for (const std::size_t i : order)
-            list.append(values[i].text);
-        return list;
-    }
-    // The collation orders by letter case last, so the spellings of one text
-    // stand together: each such run is listed once, spelt as its first row.
-    const CaselessCollation caseless(collation.locale());
-    for (std::size_t k = 0; k < order.size();) {
-        std::size_t first = order[k];
-        std::size_t end = k + 1;
-        while (end < order.size()
-            && caseless.compare(values[order[k]].text, values[order[end]].text) == 0) {
-            if (values[order[end]].position < values[first].position)
-                first = order[end];
-            ++end;
-        }
-        list.append(values[first].text);
-        k = end;
-    }
-    return list;
-}
-
-} // namespace
 
 FilterColumns::FilterColumns(const RegionalSettings& settings, std::vector<FilterColumn> columns,
     std::shared_ptr<const CaselessCollation> collation)
@@ -81,7 +15,8 @@ FilterColumns::FilterColumns(const RegionalSettings& settings, std::vector<Filte
 
 FilterColumns FilterColumns::forTable(const CatalogueTable& table,
     const std::vector<std::pair<Field, QString>>& captions,
-    std::shared_ptr<const CaselessCollation> collation)
+    std::shared_ptr<const CaselessCollation> collation,
+    const std::function<QStringList(Field)>& distinctValues)
 {
     const CatalogueTable* source = &table;
     std::vector<FilterColumn> columns;
@@ -98,7 +33,8 @@ FilterColumns FilterColumns::forTable(const CatalogueTable& table,
         if (fieldDef(field).kind == FieldKind::Text) {
             column.textBytes = [source, field](RowId row) { return source->textBytes(row, field); };
         }
-        column.distinctValues = [source, field] { return distinctValuesOf(*source, field); };
+        if (distinctValues)
+            column.distinctValues = [distinctValues, field] { return distinctValues(field); };
         columns.push_back(std::move(column));
     }
     return FilterColumns(table.regionalSettings(), std::move(columns), std::move(collation));

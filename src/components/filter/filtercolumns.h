@@ -46,12 +46,12 @@ public:
         std::shared_ptr<const CaselessCollation> collation = nullptr);
 
     // The columns of the catalogue table with these captions, in this order.
-    // Values come from the table; the distinct values are read when asked for,
-    // in ascending order, each once whatever its letter case (spelt as in its
-    // first row in the table's order).
+    // Values come from the table; a column's distinct values, when asked
+    // for, from distinctValues (the grid that shows the columns lists them).
     static FilterColumns forTable(const CatalogueTable& table,
         const std::vector<std::pair<Field, QString>>& captions,
-        std::shared_ptr<const CaselessCollation> collation = nullptr);
+        std::shared_ptr<const CaselessCollation> collation = nullptr,
+        const std::function<QStringList(Field)>& distinctValues = {});
 
     const std::vector<FilterColumn>& columns() const { return m_columns; }
     const FilterColumn* find(Field field) const;

@@ -63,6 +63,7 @@ BandedGrid::BandedGrid(BandedTableView& view, QWidget* parent)
         viewport()->update();
     });
     connect(&m_view, &BandedTableView::filterChanged, this, &BandedGrid::updateFilterBar);
+    connect(&m_view, &BandedTableView::searchChanged, this, &BandedGrid::updateFilterBar);
     connect(&m_view, &BandedTableView::layoutChanged, this, [this] {
         looksChanged();
         updateScrollBars();
@@ -82,6 +83,7 @@ BandedGrid::BandedGrid(BandedTableView& view, QWidget* parent)
         m_filterBar, &GridFilterBar::enabledToggled, &m_view, &BandedTableView::setFilterEnabled);
     connect(
         m_filterBar, &GridFilterBar::customizeClicked, this, &BandedGrid::customizeFilterRequested);
+    connect(m_filterBar, &GridFilterBar::showAllClicked, this, &BandedGrid::showAllValues);
     updateScrollBars();
     // Made after the connections above: it tells assistive technology of a
     // change once the grid has followed it.
@@ -201,12 +203,18 @@ void BandedGrid::updateScrollBars()
 
 void BandedGrid::updateFilterBar()
 {
-    if (!m_view.hasFilter()) {
+    const QString repeated = m_view.repeatedValuesText();
+    if (!m_view.hasFilter() && !m_view.hasSearch() && repeated.isEmpty()) {
         m_filterBar->hide();
         setViewportMargins(0, 0, 0, 0);
         return;
     }
-    m_filterBar->show(m_view.filterText(), m_view.isFilterEnabled());
+    if (m_view.hasFilter())
+        m_filterBar->show(m_view.filterText(), m_view.isFilterEnabled());
+    else
+        m_filterBar->showWithoutFilter();
+    m_filterBar->setSearch(m_view.hasSearch() ? m_view.searchText().simplified() : QString());
+    m_filterBar->showRepeated(repeated);
     const int height = m_filterBar->sizeHint().height();
     setViewportMargins(0, 0, 0, height);
     const QRect area = viewport()->geometry();
@@ -1032,6 +1040,16 @@ void BandedGrid::leaveEvent(QEvent* event)
         m_hoverColumn = -1;
         viewport()->update();
     }
+}
+
+void BandedGrid::showRepeatedValues(int column)
+{
+    m_view.showRepeatedValues(column);
+}
+
+void BandedGrid::showAllValues()
+{
+    m_view.showAllValues();
 }
 
 void BandedGrid::openFilterDropDown(int column)

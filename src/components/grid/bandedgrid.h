@@ -113,6 +113,11 @@ public:
     int bestWidth(int column) const;
     void bestFit(int column);
     void bestFitAllColumns();
+    // Shows only the books whose value in the column is repeated, as the
+    // view does (BandedTableView::showRepeatedValues), with the focused book
+    // in sight; showAllValues() shows every book again.
+    void showRepeatedValues(int column);
+    void showAllValues();
     GridFilterBar* filterBar() const { return m_filterBar; }
     // What the drop-downs and the filter dialogs do to the view's filter.
     GridFilter& filter() const { return *m_filter; }

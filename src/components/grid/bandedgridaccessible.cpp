@@ -210,6 +210,13 @@ void* BandedGridAccessible::interface_cast(QAccessible::InterfaceType type)
 
 // --- Children: the headers, the cells row by row, the filter bar
 
+QString BandedGridAccessible::text(QAccessible::Text type) const
+{
+    if (type == QAccessible::Description && rowCount() == 0)
+        return componentText(u"<No data to display>");
+    return QAccessibleWidget::text(type);
+}
+
 int BandedGridAccessible::childCount() const
 {
     return (rowCount() + 1) * columnCount() + (isFilterBarShown() ? 1 : 0);

@@ -35,6 +35,8 @@ public:
 
     // --- QAccessibleInterface
     void* interface_cast(QAccessible::InterfaceType type) override;
+    // A grid that shows no row is described by the text it shows instead.
+    QString text(QAccessible::Text type) const override;
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;
     int indexOfChild(const QAccessibleInterface* child) const override;

@@ -5,9 +5,9 @@
 #include "components/filter/filtermatcher.h"
 #include "components/filter/filtertext.h"
 #include "components/grid/gridsummaries.h"
+#include "components/grid/repeatedvalues.h"
 
 #include <QDate>
-#include <QSet>
 
 #include <algorithm>
 
@@ -27,6 +27,7 @@ uint64_t combine(uint64_t parent, uint64_t identity, int level)
 BandedTableView::BandedTableView(CatalogueTable& table, QObject* parent)
     : QObject(parent)
     , m_table(table)
+    , m_search(table)
     , m_summaries(new GridSummaries(*this))
 {
     connect(m_summaries, &GridSummaries::changed, this, &BandedTableView::footersChanged);
@@ -179,13 +180,160 @@ FilterColumns BandedTableView::filterColumns() const
     std::vector<FilterColumn> columns
         = FilterColumns::forTable(m_table, captions, m_collation).columns();
     for (std::size_t k = 0; k < columns.size(); ++k)
-        columns[k].distinctValues = [this, column = indices[k]] { return distinctValues(column); };
+        columns[k].distinctValues
+            = [this, column = indices[k]] { return distinctValues(column).toStringList(); };
     return FilterColumns(m_table.regionalSettings(), std::move(columns), m_collation);
 }
 
 bool BandedTableView::passes(RowId row) const
 {
-    return !m_matcher || !m_filterEnabled || m_matcher->matches(row);
+    return (!m_matcher || !m_filterEnabled || m_matcher->matches(row))
+        && (!m_repeated || m_repeated->isRepeated(row));
+}
+
+// --- Repeated values
+
+void BandedTableView::showRepeatedValues(int column)
+{
+    if (column < 0 || column >= int(m_layout.columns().size()))
+        return;
+    m_repeated = std::make_unique<RepeatedValues>(m_table, m_layout.column(column).field);
+    m_repeatedColumn = column;
+    if (!m_grouped.empty()) {
+        for (const int grouped : m_grouped)
+            m_layout.setGrouped(grouped, false);
+        m_grouped.clear();
+        m_groupOrder.clear();
+        emit layoutChanged();
+    }
+    m_sortColumn = column;
+    m_sortOrder = SortOrder::Ascending;
+    rebuild();
+    emit shownBooksReset();
+    emit filterChanged();
+}
+
+void BandedTableView::showAllValues()
+{
+    if (!m_repeated)
+        return;
+    m_repeated.reset();
+    m_repeatedColumn = -1;
+    rebuild();
+    emit shownBooksReset();
+    emit filterChanged();
+}
+
+QString BandedTableView::repeatedValuesText() const
+{
+    if (m_repeatedColumn < 0)
+        return QString();
+    return u"Valori ripetuti in \"%1\""_s.arg(m_layout.column(m_repeatedColumn).shownCaption());
+}
+
+void BandedTableView::updateCompanions(const std::vector<RowId>& rows)
+{
+    for (const RowId row : rows) {
+        const bool listed = (hasSearch() ? locateIn(m_unsearched, row) : locate(row)) >= 0;
+        const bool passing = passes(row);
+        if (listed && !passing)
+            withdraw(row);
+        else if (!listed && passing)
+            admit(row);
+    }
+}
+
+// A book that passes the filter joins the rows the search looks through,
+// and the rows shown when the search finds it.
+void BandedTableView::admit(RowId row)
+{
+    if (!passes(row))
+        return;
+    if (hasSearch()) {
+        insertUnsearched(row);
+        if (!isFound(row))
+            return;
+    }
+    insertData(row);
+    afterOneRowMoved();
+    emit shownBookAdded(row);
+}
+
+int BandedTableView::withdraw(RowId row)
+{
+    if (const int unsearched = hasSearch() ? locateIn(m_unsearched, row) : -1; unsearched >= 0)
+        m_unsearched.erase(m_unsearched.begin() + unsearched);
+    const int index = locate(row);
+    if (index < 0)
+        return -1;
+    emit shownBookLeaving(row);
+    removeData(index);
+    afterOneRowMoved();
+    return index;
+}
+
+// --- Searching
+
+void BandedTableView::setSearch(const QString& text)
+{
+    const bool textChanged = text != std::exchange(m_searchText, text);
+    SearchWords words(text);
+    if (words == m_searchWords) {
+        if (textChanged)
+            emit searchChanged();
+        return;
+    }
+    const bool wasSearching = hasSearch();
+    const bool narrowing = wasSearching && words.narrows(m_searchWords);
+    // The rows shown hold the words of the search before: a longer search
+    // looks among them for the words they may not hold.
+    const SearchWords newWords = narrowing ? words.beyond(m_searchWords) : words;
+    m_searchWords = std::move(words);
+    if (!hasSearch()) {
+        m_data = std::exchange(m_unsearched, {});
+    } else {
+        if (!wasSearching)
+            m_unsearched = m_data;
+        m_search.setFields(searchedFields());
+        m_data = m_search.select(narrowing ? m_data : m_unsearched, newWords);
+    }
+    afterRowsMoved();
+    emit shownBooksReset();
+    emit searchChanged();
+}
+
+void BandedTableView::prepareSearch(const std::function<void(int)>& progress)
+{
+    m_search.setFields(searchedFields());
+    m_search.prepare(progress);
+}
+
+bool BandedTableView::isFound(RowId row) const
+{
+    return !hasSearch() || m_search.matches(row, m_searchWords);
+}
+
+// The shown columns, grouped ones included: their values stand in the group
+// rows.
+std::vector<Field> BandedTableView::searchedFields() const
+{
+    std::vector<Field> fields;
+    for (const GridColumn& column : m_layout.columns()) {
+        if (column.visible)
+            fields.push_back(column.field);
+    }
+    return fields;
+}
+
+std::vector<RowId> BandedTableView::searchIn(const std::vector<RowId>& rows)
+{
+    m_search.setFields(searchedFields());
+    return m_search.select(rows, m_searchWords);
+}
+
+void BandedTableView::insertUnsearched(RowId row)
+{
+    m_unsearched.insert(m_unsearched.begin() + insertionIndexIn(m_unsearched, row), row);
 }
 
 // --- The order of the data rows
@@ -217,25 +365,23 @@ int BandedTableView::compareRows(
     return positionA < positionB ? -1 : positionA > positionB ? 1 : 0;
 }
 
-// The index of a shown data row, -1 when the row is not shown.
-int BandedTableView::locate(RowId row) const
+// The index of a row among rows in the view's order (the shown data rows),
+// -1 when the row is not among them.
+int BandedTableView::locateIn(const std::vector<RowId>& rows, RowId row) const
 {
-    if (!m_table.contains(row) || m_data.empty())
+    if (!m_table.contains(row) || rows.empty())
         return -1;
-    const std::vector<Level> sortLevels = levels();
-    const int position = m_table.positionOf(row);
-    const auto it = std::lower_bound(m_data.begin(), m_data.end(), row,
-        [&](RowId other, RowId) { return compareRows(sortLevels, row, position, other) > 0; });
-    return it != m_data.end() && *it == row ? int(it - m_data.begin()) : -1;
+    const int index = insertionIndexIn(rows, row);
+    return index < int(rows.size()) && rows[std::size_t(index)] == row ? index : -1;
 }
 
-int BandedTableView::insertionIndex(RowId row) const
+int BandedTableView::insertionIndexIn(const std::vector<RowId>& rows, RowId row) const
 {
     const std::vector<Level> sortLevels = levels();
     const int position = m_table.positionOf(row);
-    const auto it = std::lower_bound(m_data.begin(), m_data.end(), row,
+    const auto it = std::lower_bound(rows.begin(), rows.end(), row,
         [&](RowId other, RowId) { return compareRows(sortLevels, row, position, other) > 0; });
-    return int(it - m_data.begin());
+    return int(it - rows.begin());
 }
 
 void BandedTableView::rebuild()
@@ -249,7 +395,16 @@ void BandedTableView::rebuild()
         m_data.push_back(m_table.rowAt(i));
     if (m_matcher && m_filterEnabled)
         m_data = m_matcher->select(m_data);
+    if (m_repeated) {
+        std::erase_if(m_data, [this](RowId row) { return !m_repeated->isRepeated(row); });
+    }
     sortData(levels());
+    if (hasSearch()) {
+        m_unsearched = std::move(m_data);
+        m_data = searchIn(m_unsearched);
+    } else {
+        m_unsearched = {};
+    }
     afterRowsMoved();
 }
 
@@ -861,21 +1016,25 @@ void BandedTableView::updateOrders(RowId row)
         if (order)
             order->update(row);
     }
+    m_search.update(row);
 }
 
 void BandedTableView::onRowInserted(RowId row)
 {
     updateOrders(row);
-    if (!passes(row))
-        return;
-    insertData(row);
-    afterOneRowMoved();
-    emit shownBookAdded(row);
+    const std::vector<RowId> companions = m_repeated ? m_repeated->add(row) : std::vector<RowId>();
+    admit(row);
+    updateCompanions(companions);
 }
 
+// A book left alone with its value by the change leaves before the book
+// itself is looked for.
 void BandedTableView::onRowAboutToChange(RowId row)
 {
+    if (m_repeated)
+        updateCompanions(m_repeated->remove(row));
     m_changing = locate(row);
+    m_changingUnsearched = hasSearch() ? locateIn(m_unsearched, row) : -1;
     if (m_changing >= 0)
         emit shownBookLeaving(row);
 }
@@ -885,8 +1044,14 @@ void BandedTableView::onRowChanged(RowId row)
     const int old = std::exchange(m_changing, -1);
     if (old >= 0)
         removeData(old);
+    if (const int unsearched = std::exchange(m_changingUnsearched, -1); unsearched >= 0)
+        m_unsearched.erase(m_unsearched.begin() + unsearched);
     updateOrders(row);
-    const bool shown = passes(row);
+    const std::vector<RowId> companions = m_repeated ? m_repeated->add(row) : std::vector<RowId>();
+    const bool passing = passes(row);
+    if (passing && hasSearch())
+        insertUnsearched(row);
+    const bool shown = passing && isFound(row);
     if (shown)
         insertData(row);
     if (old >= 0 && !shown) {
@@ -897,17 +1062,16 @@ void BandedTableView::onRowChanged(RowId row)
         afterOneRowMoved();
     if (shown)
         emit shownBookAdded(row);
+    updateCompanions(companions);
 }
 
 void BandedTableView::onRowAboutToBeRemoved(RowId row)
 {
-    const int index = locate(row);
-    if (index < 0)
-        return;
-    emit shownBookLeaving(row);
-    removeData(index);
-    m_removedAt = index;
-    afterOneRowMoved();
+    if (m_repeated)
+        updateCompanions(m_repeated->remove(row));
+    // The focus goes to the book that takes the deleted one's place.
+    if (const int index = withdraw(row); index >= 0)
+        m_removedAt = index;
 }
 
 void BandedTableView::onReset()
@@ -916,86 +1080,24 @@ void BandedTableView::onReset()
         if (order)
             order->forget();
     }
+    if (m_repeated)
+        m_repeated->rebuild();
+    m_search.forget();
     rebuild();
     emit shownBooksReset();
 }
 
 // --- Values of a column
 
-QStringList BandedTableView::distinctValues(int column) const
+DistinctValues BandedTableView::distinctValues(int column) const
 {
-    ColumnOrder& columnOrder = order(column);
-    columnOrder.learn();
-    const Field field = m_layout.column(column).field;
-    if (columnOrder.isText())
-        return distinctTexts(columnOrder);
-    // Numbers and dates in the order of their keys, each row after the rows
-    // before it in the table. Amounts that differ beyond the cent show alike
-    // and are listed once.
-    const int count = m_table.recordCount();
-    std::vector<std::pair<uint64_t, int>> keyed;
-    keyed.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i)
-        keyed.push_back({columnOrder.key(m_table.rowAt(i)), i});
-    std::sort(keyed.begin(), keyed.end());
-    QStringList values;
-    QSet<QString> listed;
-    for (std::size_t i = 0; i < keyed.size(); ++i) {
-        if (i > 0 && keyed[i].first == keyed[i - 1].first)
-            continue;
-        QString text = m_table.displayText(m_table.rowAt(keyed[i].second), field);
-        if (!text.isEmpty() && !listed.contains(text)) {
-            listed.insert(text);
-            values << std::move(text);
-        }
-    }
-    return values;
-}
-
-// The texts of a learned column: one entry for each text that the filters
-// hold equal whatever its letter case, spelt as in its first row in the
-// table's order. The collated order ranks letter case last, so the ranks of
-// one such text follow each other. The texts are read from the column's
-// order, where they lie together, rather than from the table's rows.
-QStringList BandedTableView::distinctTexts(const ColumnOrder& columnOrder) const
-{
-    constexpr int none = std::numeric_limits<int>::max();
-    std::vector<int> firstOfRank(columnOrder.rankLimit(), none);
-    const int count = m_table.recordCount();
-    for (int i = 0; i < count; ++i) {
-        const RowId row = m_table.rowAt(i);
-        int& first = firstOfRank[columnOrder.key(row)];
-        if (first == none && !columnOrder.bytesOf(row).isEmpty())
-            first = i;
-    }
-    const auto bytesAt = [&](int position) { return columnOrder.bytesOf(m_table.rowAt(position)); };
-    const CaselessCollation caseless(m_table.collation().locale());
-    QStringList values;
-    values.reserve(qsizetype(columnOrder.rankLimit()));
-    int spelling = none; // the first row of the text being gathered
-    QByteArrayView gathered;
-    for (const int first : firstOfRank) {
-        if (first == none)
-            continue;
-        const QByteArrayView bytes = bytesAt(first);
-        if (spelling != none && caseless.equalBytes(gathered, bytes)) {
-            spelling = std::min(spelling, first);
-            continue;
-        }
-        if (spelling != none)
-            values << CatalogueTable::textFromBytes(bytesAt(spelling));
-        spelling = first;
-        gathered = bytes;
-    }
-    if (spelling != none)
-        values << CatalogueTable::textFromBytes(bytesAt(spelling));
-    return values;
+    return distinctValuesOf(m_table, order(column));
 }
 
 std::size_t BandedTableView::memoryBytes() const
 {
-    return m_data.capacity() * sizeof(RowId) + m_visible.capacity() * sizeof(uint32_t)
-        + m_groups.capacity() * sizeof(Group);
+    return (m_data.capacity() + m_unsearched.capacity()) * sizeof(RowId)
+        + m_visible.capacity() * sizeof(uint32_t) + m_groups.capacity() * sizeof(Group);
 }
 
 std::size_t BandedTableView::learnedOrderBytes() const

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "components/filter/filterexpression.h"
+#include "components/grid/booksearch.h"
 #include "components/grid/columnorder.h"
+#include "components/grid/distinctvalues.h"
 #include "components/grid/gridlayout.h"
 #include "data/catalogtable.h"
 
@@ -9,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +20,7 @@ class CaselessCollation;
 class FilterColumns;
 class FilterMatcher;
 class GridSummaries;
+class RepeatedValues;
 
 // What a banded grid shows of the catalogue, without any widget: its bands
 // and columns, its filter, the rows that the filter lets through in its order
@@ -103,10 +107,35 @@ public:
     // distinct values are the view's.
     FilterColumns filterColumns() const;
 
+    // --- Repeated values: only the books whose value in a column is also
+    // the value of another book (see RepeatedValues), on top of the filter.
+    // The grid is then grouped by nothing and sorted by that column. It
+    // follows every change: a book joins when another takes its value, and
+    // leaves when it is left alone with it.
+    void showRepeatedValues(int column);
+    void showAllValues();
+    // The column whose repeated values are shown, -1 for none.
+    int repeatedValuesColumn() const { return m_repeatedColumn; }
+    // What the filter bar says of it, empty for none.
+    QString repeatedValuesText() const;
+    // --- Searching: of the rows the filter lets through, only the books
+    // that hold every word of the search in the display text of one of
+    // their shown columns (see SearchWords), also the books stored later.
+    void setSearch(const QString& text);
+    const QString& searchText() const { return m_searchText; }
+    bool hasSearch() const { return !m_searchWords.isEmpty(); }
+    // Searching many books looks through an index made once, by the first
+    // such search or here; progress hears the percentage done.
+    bool isSearchPrepared() const { return m_search.isPrepared(); }
+    void prepareSearch(const std::function<void(int percent)>& progress = {});
+
     // --- The rows shown
     int rowCount() const { return int(m_visible.size()); }
     Row row(int index) const;
     int dataRowCount() const { return int(m_data.size()); }
+    // The books shown, in the view's order, also those a collapsed group
+    // hides.
+    RowId dataRow(int index) const { return m_data[std::size_t(index)]; }
     int groupCount() const { return int(m_groups.size()); }
     const Group& group(int index) const { return m_groups[std::size_t(index)]; }
     // "Caption : value".
@@ -159,19 +188,20 @@ public:
     // nothing is shown: commands on "the current book" act on this one only.
     RowId focusedBook() const;
 
-    // The column's distinct values as shown, in the column's order, without
-    // the blank value: each shown text once, and each text once whatever its
-    // letter case, spelt as in its first row in the table's order.
-    QStringList distinctValues(int column) const;
+    // The column's distinct values over every book (see DistinctValues).
+    DistinctValues distinctValues(int column) const;
 
     // Memory of the view's own arrays and of the orders it learned.
     std::size_t memoryBytes() const;
     std::size_t learnedOrderBytes() const;
+    std::size_t searchIndexBytes() const { return m_search.memoryBytes(); }
 
 signals:
-    // The filter or its switch changed: once for each change, after the rows
-    // it lets through were announced.
+    // The filter or its switch changed, or the repeated values shown: once
+    // for each change, after the rows it lets through were announced.
     void filterChanged();
+    // The search text changed, after the rows it lets through were announced.
+    void searchChanged();
     // The shown rows changed; the focus may have moved.
     void rowsChanged();
     // Bands or columns changed (moved, resized, grouped away).
@@ -205,12 +235,24 @@ private:
     };
 
     ColumnOrder& order(int column) const;
-    QStringList distinctTexts(const ColumnOrder& columnOrder) const;
     std::vector<Level> levels() const;
     bool passes(RowId row) const;
+    // Other books whose repetition changed join or leave the shown ones.
+    void updateCompanions(const std::vector<RowId>& rows);
+    // A book passing the filter joins the rows shown, one no longer passing
+    // leaves them, both with the search's rows; withdraw gives the index the
+    // book had among the books shown, -1 for none.
+    void admit(RowId row);
+    int withdraw(RowId row);
+    bool isFound(RowId row) const;
+    std::vector<Field> searchedFields() const;
+    std::vector<RowId> searchIn(const std::vector<RowId>& rows);
+    void insertUnsearched(RowId row);
     int compareRows(const std::vector<Level>& levels, RowId a, int positionA, RowId b) const;
-    int locate(RowId row) const;
-    int insertionIndex(RowId row) const;
+    int locate(RowId row) const { return locateIn(m_data, row); }
+    int locateIn(const std::vector<RowId>& rows, RowId row) const;
+    int insertionIndex(RowId row) const { return insertionIndexIn(m_data, row); }
+    int insertionIndexIn(const std::vector<RowId>& rows, RowId row) const;
 
     void rebuild();
     void sortData(const std::vector<Level>& levels);
@@ -260,6 +302,16 @@ private:
     bool m_filterEnabled = true;
     // Made once, when a filter first needs it.
     mutable std::shared_ptr<const CaselessCollation> m_collation;
+    std::unique_ptr<RepeatedValues> m_repeated;
+    int m_repeatedColumn = -1;
+
+    BookSearch m_search;
+    QString m_searchText;
+    SearchWords m_searchWords;
+    // While a search is on: the rows the filter lets through, in the view's
+    // order, of which the search shows some (m_data). A longer search looks
+    // only through the rows shown, a shorter one through these.
+    std::vector<RowId> m_unsearched;
 
     std::vector<RowId> m_data;
     std::vector<Group> m_groups;
@@ -267,6 +319,7 @@ private:
     std::unordered_set<uint64_t> m_expandedPaths;
 
     int m_changing = -1; // data index of the row about to change
+    int m_changingUnsearched = -1; // its index in m_unsearched
     mutable int m_focused = -1;
     mutable bool m_focusKnown = false;
     // A focused group row, by its path: it keeps the focus while groups are

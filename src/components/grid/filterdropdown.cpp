@@ -5,21 +5,46 @@
 #include <QKeyEvent>
 #include <QListView>
 #include <QScreen>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
+FilterEntriesModel::FilterEntriesModel(QObject* parent)
+    : QAbstractListModel(parent)
+{ }
 
-constexpr int specialEntries = 4;
+void FilterEntriesModel::setValues(DistinctValues values)
+{
+    beginResetModel();
+    m_special = {componentText(u"(All)"), componentText(u"(Custom...)"), componentText(u"(Blanks)"),
+        componentText(u"(NonBlanks)")};
+    m_values = std::move(values);
+    endResetModel();
+}
 
-} // namespace
+QString FilterEntriesModel::entry(int row) const
+{
+    return row < specialEntries ? m_special.value(row) : m_values.text(row - specialEntries);
+}
+
+int FilterEntriesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : specialEntries + m_values.size();
+}
+
+QVariant FilterEntriesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::AccessibleTextRole)
+        return entry(index.row());
+    return {};
+}
 
 FilterDropDown::FilterDropDown(QWidget* parent)
     : QFrame(parent, Qt::Popup)
     , m_list(new QListView(this))
-    , m_model(new QStringListModel(this))
+    , m_model(new FilterEntriesModel(this))
 {
     setObjectName(u"FilterDropDown"_s);
     setFrameShape(QFrame::Box);
@@ -33,16 +58,13 @@ FilterDropDown::FilterDropDown(QWidget* parent)
     connect(m_list, &QListView::clicked, this, [this] { pickCurrent(); });
 }
 
-void FilterDropDown::open(int column, const QStringList& values, const QRect& under)
+void FilterDropDown::open(int column, DistinctValues values, const QRect& under)
 {
     m_column = column;
-    QStringList entries {componentText(u"(All)"), componentText(u"(Custom...)"),
-        componentText(u"(Blanks)"), componentText(u"(NonBlanks)")};
-    entries += values;
-    m_model->setStringList(entries);
+    m_model->setValues(std::move(values));
     m_list->setCurrentIndex(m_model->index(0));
     const int width = std::max(under.width(), 180);
-    const int rows = std::min(int(entries.size()), 16);
+    const int rows = std::min(m_model->rowCount(), 16);
     resize(width, rows * m_list->sizeHintForRow(0) + 2 * frameWidth() + 4);
     QPoint at = under.bottomLeft();
     if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : nullptr) {
@@ -57,11 +79,11 @@ void FilterDropDown::open(int column, const QStringList& values, const QRect& un
 ColumnFilterPick FilterDropDown::pickAt(int row) const
 {
     using Kind = ColumnFilterPick::Kind;
-    static const Kind special[specialEntries]
+    static const Kind special[FilterEntriesModel::specialEntries]
         = {Kind::All, Kind::Custom, Kind::Blanks, Kind::NonBlanks};
-    if (row < specialEntries)
+    if (row < FilterEntriesModel::specialEntries)
         return {special[row], QString()};
-    return {Kind::Value, m_model->stringList().at(row)};
+    return {Kind::Value, m_model->entry(row)};
 }
 
 void FilterDropDown::pickCurrent()

@@ -1,14 +1,37 @@
 #pragma once
 
 #include "components/grid/bandedgrid.h"
+#include "components/grid/distinctvalues.h"
 
+#include <QAbstractListModel>
 #include <QFrame>
 
 class QListView;
-class QStringListModel;
 
-// The list a column's filter button drops down: "(All)", "(Custom...)",
-// "(Blanks)", "(NonBlanks)" and the column's values.
+// The entries of a filter drop-down: "(All)", "(Custom...)", "(Blanks)",
+// "(NonBlanks)" and the column's values, each value read only when the list
+// shows it.
+class FilterEntriesModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int specialEntries = 4;
+
+    explicit FilterEntriesModel(QObject* parent = nullptr);
+
+    void setValues(DistinctValues values);
+    QString entry(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    QStringList m_special;
+    DistinctValues m_values;
+};
+
+// The list a column's filter button drops down.
 class FilterDropDown : public QFrame
 {
     Q_OBJECT
@@ -16,7 +39,7 @@ class FilterDropDown : public QFrame
 public:
     explicit FilterDropDown(QWidget* parent = nullptr);
 
-    void open(int column, const QStringList& values, const QRect& under);
+    void open(int column, DistinctValues values, const QRect& under);
     int column() const { return m_column; }
     QListView* list() const { return m_list; }
     // The entry at a row of the list, as a pick.
@@ -32,6 +55,6 @@ private:
     void pickCurrent();
 
     QListView* m_list;
-    QStringListModel* m_model;
+    FilterEntriesModel* m_model;
     int m_column = -1;
 };

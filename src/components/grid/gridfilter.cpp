@@ -10,7 +10,7 @@ GridFilter::GridFilter(BandedGrid& grid)
     , m_grid(grid)
 {
     connect(&grid, &BandedGrid::columnFilterPicked, this, &GridFilter::applyPick);
-    connect(&grid, &BandedGrid::customizeFilterRequested, this, &GridFilter::editFilter);
+    connect(&grid, &BandedGrid::customizeFilterRequested, this, [this] { editFilter(); });
 }
 
 void GridFilter::applyPick(int column, const ColumnFilterPick& pick)
@@ -62,13 +62,15 @@ void GridFilter::editColumnFilter(int column)
         view().setFilter(withColumnFilter(view().filter(), field, dialog.filter()));
 }
 
-void GridFilter::editFilter()
+void GridFilter::editFilter(const QString& file)
 {
     FilterBuilderDialog dialog(view().filterColumns(), m_grid.window());
     dialog.setFilter(view().filter());
     dialog.setFileName(m_fileName);
     connect(&dialog, &FilterBuilderDialog::fileNameChosen, this,
         [this](const QString& name) { m_fileName = name; });
+    if (!file.isEmpty())
+        dialog.openFile(file);
     // "Apply" filters the grid at once; "OK" filters it and closes.
     connect(&dialog, &FilterBuilderDialog::applied, this,
         [this](const FilterExpression& filter) { view().setFilter(filter); });

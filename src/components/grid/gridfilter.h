@@ -24,8 +24,9 @@ public:
     // The custom filter dialog of a column, or the filter builder when the
     // column's filter is more than that dialog can show.
     void editColumnFilter(int column);
-    // The filter builder, on the whole filter.
-    void editFilter();
+    // The filter builder, on the whole filter; with a file, on the filter
+    // read from it (an Error, and no builder, when it cannot be read).
+    void editFilter(const QString& file = {});
 
     // Lets tests drive the dialogs before they run.
     void setDialogHook(std::function<void(QDialog&)> hook) { m_dialogHook = std::move(hook); }

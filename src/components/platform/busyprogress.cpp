@@ -24,9 +24,10 @@ constexpr qint64 repaintEveryMs = 100;
 
 } // namespace
 
-BusyProgress::BusyProgress(QString text, QWidget* parent, QString caption)
+BusyProgress::BusyProgress(QString text, QWidget* parent, QString caption, int delay)
     : m_text(std::move(text))
     , m_caption(parent ? parent->window()->windowTitle() : std::move(caption))
+    , m_delay(delay)
     , m_parent(parent)
 {
     m_clock.start();
@@ -34,9 +35,21 @@ BusyProgress::BusyProgress(QString text, QWidget* parent, QString caption)
 
 BusyProgress::~BusyProgress()
 {
+    pause();
+}
+
+void BusyProgress::pause()
+{
     delete m_window;
+    m_window = nullptr;
+    m_label = nullptr;
+    m_bar = nullptr;
     if (m_cursor)
         QApplication::restoreOverrideCursor();
+    m_cursor = false;
+    m_percent = -1;
+    m_paintedAt = 0;
+    m_clock.restart();
 }
 
 void BusyProgress::setPercent(int percent)
@@ -45,11 +58,11 @@ void BusyProgress::setPercent(int percent)
     if (percent == m_percent)
         return;
     m_percent = percent;
-    if (m_clock.elapsed() < delayMs)
+    if (m_clock.elapsed() < m_delay)
         return;
     if (!m_window)
         show();
-    if (m_clock.elapsed() - m_paintedAt >= repaintEveryMs)
+    else if (m_clock.elapsed() - m_paintedAt >= repaintEveryMs)
         paint();
 }
 
@@ -71,6 +84,8 @@ void BusyProgress::show()
     m_window->adjustSize();
     centreOnScreen(*m_window, m_parent ? m_parent->screen() : QGuiApplication::primaryScreen());
     m_window->show();
+    // It shows at once how far the work has gone.
+    paint();
 }
 
 void BusyProgress::paint()

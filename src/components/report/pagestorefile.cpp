@@ -28,7 +28,9 @@ QByteArray digest(QByteArrayView payload)
 
 Error damaged(const QString& fileName)
 {
-    return Error(u"%1 is damaged: its report pages cannot be read."_s.arg(fileName));
+    return Error(
+        u"Il file %1 e' danneggiato: le pagine del report che contiene non si possono leggere."_s
+            .arg(fileName));
 }
 
 void writeStyle(QDataStream& out, const ElementStyle& style)
@@ -106,13 +108,13 @@ void fromBytes(QByteArrayView bytes, PageStore& pages, const QString& fileName)
 {
     if (bytes.size() < qsizetype(sizeof magic)
         || !bytes.startsWith(QByteArrayView(magic, sizeof magic)))
-        throw Error(u"%1 is not a file of saved report pages."_s.arg(fileName));
+        throw Error(u"Il file %1 non contiene pagine di un report salvate."_s.arg(fileName));
     if (bytes.size() < headerSize)
         throw damaged(fileName);
     const quint32 version = qFromLittleEndian<quint32>(bytes.data() + 8);
     if (version != currentVersion)
-        throw Error(u"%1 holds report pages of version %2, which this program "
-                    "cannot read (it reads version %3)."_s.arg(fileName)
+        throw Error(u"Il file %1 contiene pagine di un report della versione %2, che questo "
+                    "programma non sa leggere (legge la versione %3)."_s.arg(fileName)
                         .arg(version)
                         .arg(currentVersion));
     const quint64 length = qFromLittleEndian<quint64>(bytes.data() + 16);

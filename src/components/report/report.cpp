@@ -10,6 +10,7 @@
 #include "data/error.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QPageSize>
@@ -49,9 +50,17 @@ private:
 class Report::PrintJob
 {
 public:
+    using Render = std::function<void(QPainter& painter, int page)>;
+
     PrintJob(QPrinter& printer, const PageStore& pages)
+        : PrintJob(printer, [renderer = PageRenderer(pages)](QPainter& painter, int page) {
+            renderer.renderActualSize(painter, page);
+        })
+    { }
+
+    PrintJob(QPrinter& printer, Render render)
         : m_printer(printer)
-        , m_renderer(pages)
+        , m_render(std::move(render))
         , m_target(printer.outputFileName())
     {
         if (printer.printRange() == QPrinter::PageRange) {
@@ -88,7 +97,7 @@ public:
         } else {
             m_printer.newPage();
         }
-        m_renderer.renderActualSize(m_painter, page);
+        m_render(m_painter, page);
         return true;
     }
 
@@ -146,7 +155,7 @@ private:
     }
 
     QPrinter& m_printer;
-    PageRenderer m_renderer;
+    Render m_render;
     const QString m_target;
     std::unique_ptr<QTemporaryFile> m_temporary;
     QPainter m_painter;
@@ -242,6 +251,24 @@ void Report::preview()
     }
     if (m_busy)
         return;
+    runPreview([](ReportPreview& window) { window.generate(); });
+}
+
+void Report::previewFile(const QString& path)
+{
+    if (m_preview) {
+        bringToFront(*m_preview);
+        m_preview->loadFromFile(path);
+        return;
+    }
+    runPreview([&path](ReportPreview& window) {
+        if (!window.loadFromFile(path))
+            window.close();
+    });
+}
+
+void Report::runPreview(const std::function<void(ReportPreview&)>& fill)
+{
     ReportPreview window(*this);
     m_preview = &window;
     QEventLoop loop;
@@ -249,7 +276,7 @@ void Report::preview()
     // The program's last window closed: the preview goes with it.
     connect(qApp, &QGuiApplication::lastWindowClosed, &window, &QWidget::close);
     window.showMaximized();
-    window.generate();
+    fill(window);
     if (window.isVisible())
         loop.exec();
     m_preview = nullptr;
@@ -261,6 +288,21 @@ bool Report::canPrint()
     if (p.outputFormat() == QPrinter::PdfFormat)
         return !p.outputFileName().isEmpty();
     return !p.printerName().isEmpty();
+}
+
+bool Report::chooseDestination(QWidget* parent, int pageCount)
+{
+    if (canPrint())
+        return true;
+    QPrinter& p = printer();
+    const QPrinter::OutputFormat format = p.outputFormat();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(m_proposedOutputFile);
+    if (printerSetup(parent, pageCount) && canPrint())
+        return true;
+    p.setOutputFileName(QString());
+    p.setOutputFormat(format);
+    return false;
 }
 
 bool Report::printerSetup(QWidget* parent, int pageCount)
@@ -343,4 +385,77 @@ void Report::printPages(const PageStore& pages, QWidget* parent)
         progress.setPercent((page + 1) * 100 / count);
     }
     job.finish(!cancelled);
+}
+
+// The print dialog suggests a file named after the job, beside the report's
+// own; whatever is chosen there, the report keeps its job name, its page
+// range and its file (or, when the printer now writes files and the report
+// had none, one named after the report beside the job's).
+bool Report::printDrawnPage(const QString& jobName, const PageDrawing& draw, QWidget* parent)
+{
+    if (m_busy)
+        return false;
+    QPrinter& p = printer();
+    struct Restore
+    {
+        QPrinter& printer;
+        QString name;
+        QString file;
+        QPrinter::PrintRange range;
+        ~Restore()
+        {
+            printer.setDocName(name);
+            printer.setPrintRange(range);
+            if (printer.outputFormat() != QPrinter::PdfFormat)
+                return;
+            if (file.isEmpty()) {
+                const QFileInfo job(printer.outputFileName());
+                file = job.dir().filePath(name + u".pdf"_s);
+            }
+            printer.setOutputFileName(file);
+        }
+    } restore {p, m_layout.title, p.outputFileName(), p.printRange()};
+    p.setDocName(jobName);
+    if (!p.outputFileName().isEmpty())
+        p.setOutputFileName(QFileInfo(p.outputFileName()).dir().filePath(jobName + u".pdf"_s));
+    p.setPrintRange(QPrinter::AllPages);
+    if (!printerSetup(parent, 1) || !canPrint())
+        return false;
+    // The one page is printed whatever range was chosen.
+    p.setPrintRange(QPrinter::AllPages);
+    p.setFullPage(true);
+    sendDrawnPage(p, draw, parent);
+    return true;
+}
+
+void Report::writeDrawnPageAsPdf(
+    const QString& path, const QString& title, const PageDrawing& draw, QWidget* parent)
+{
+    if (m_busy)
+        return;
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(path);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageOrientation(printer().pageLayout().orientation());
+    pdf.setFullPage(true);
+    pdf.setDocName(title);
+    pdf.setCreator(QCoreApplication::applicationName());
+    sendDrawnPage(pdf, draw, parent);
+}
+
+void Report::sendDrawnPage(QPrinter& target, const PageDrawing& draw, QWidget* parent)
+{
+    BusyMark busy(*this);
+    PrintProgressDialog progress(parent);
+    progress.show();
+    PrintJob job(target, [&draw, &target](QPainter& painter, int) {
+        draw(painter, target.pageLayout().fullRectPixels(target.resolution()));
+    });
+    if (!job.send(0)) {
+        job.finish(false);
+        throw printingFailed(target);
+    }
+    progress.setPercent(100);
+    job.finish(true);
 }

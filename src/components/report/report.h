@@ -11,7 +11,9 @@
 
 class PageStore;
 class QPaintDevice;
+class QPainter;
 class QPrinter;
+class QRect;
 class QWidget;
 class RecordSource;
 class ReportGenerator;
@@ -57,11 +59,23 @@ public:
     // comes to the front instead, whether its pages are complete or still
     // being made; otherwise refused while busy.
     void preview();
+    // Opens the preview window on the pages saved in a file, as preview()
+    // does on pages it makes; a file that cannot be read is told and the
+    // window closes again. While a preview is open, the file is shown there.
+    void previewFile(const QString& path);
     ReportPreview* previewWindow() const { return m_preview; }
 
     // True when print can send pages: a printer is installed, or the set-up
     // chose a file.
     bool canPrint();
+    // The PDF file proposed where there is no printer to print on.
+    const QString& proposedOutputFile() const { return m_proposedOutputFile; }
+    void setProposedOutputFile(const QString& path) { m_proposedOutputFile = path; }
+    // Where print has nowhere to send pages, opens the print dialog with
+    // output to the proposed PDF file chosen, so that the user sees where the
+    // pages will go and may choose otherwise. True when print can send pages
+    // then; a cancelled dialog leaves nothing chosen.
+    bool chooseDestination(QWidget* parent, int pageCount);
     // The system's print dialog on the held printer: printer, copies,
     // orientation, page range within 1 and pageCount. True when confirmed.
     bool printerSetup(QWidget* parent, int pageCount);
@@ -72,16 +86,35 @@ public:
     // Sends pages already made, as they are, the same way.
     void printPages(const PageStore& pages, QWidget* parent);
 
+    // One page drawn by the caller on the whole paper (in device pixels),
+    // sent as the job named jobName after the print dialog on the held
+    // printer, whose choices of printer, copies and orientation stay for
+    // later prints; the report's own job name, page range and file stay its
+    // own. False when the dialog was cancelled, there is no printer, or the
+    // report is busy.
+    using PageDrawing = std::function<void(QPainter& painter, const QRect& paper)>;
+    bool printDrawnPage(const QString& jobName, const PageDrawing& draw, QWidget* parent);
+    // The same page as a PDF file: A4 in the printer's orientation, written
+    // as a printed file is, complete or not at all.
+    void writeDrawnPageAsPdf(
+        const QString& path, const QString& title, const PageDrawing& draw, QWidget* parent);
+
 signals:
     void busyChanged(bool busy);
 
 private:
     class BusyMark;
+    // Shows a preview window, lets fill put pages into it, and returns when
+    // it closes.
+    void runPreview(const std::function<void(ReportPreview&)>& fill);
     class PrintJob;
+
+    void sendDrawnPage(QPrinter& target, const PageDrawing& draw, QWidget* parent);
 
     const ReportTemplate& m_layout;
     RecordSource& m_source;
     std::unique_ptr<QPrinter> m_printer;
+    QString m_proposedOutputFile;
     bool m_busy = false;
     ReportGenerator* m_generator = nullptr;
     QPointer<ReportPreview> m_preview;

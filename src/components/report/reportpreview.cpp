@@ -271,6 +271,10 @@ void ReportPreview::print()
 {
     if (!m_printAction->isEnabled())
         return;
+    // Without a printer the user sees where the pages will go: the print
+    // dialog opens on a PDF file.
+    if (!m_report.chooseDestination(this, pageCount()))
+        return;
     if (m_loaded)
         m_report.printPages(m_pages, this);
     else
@@ -334,7 +338,7 @@ bool ReportPreview::loadFromFile(const QString& path)
 
 void ReportPreview::showMessage(const QString& message)
 {
-    QMessageBox::warning(this, QApplication::applicationDisplayName(), message);
+    QMessageBox::warning(this, applicationTitle(), message);
 }
 
 void ReportPreview::closeEvent(QCloseEvent* event)

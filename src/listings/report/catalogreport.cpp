@@ -2,6 +2,8 @@
 
 #include "data/catalogtable.h"
 
+#include <QDir>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -161,6 +163,13 @@ void TFFQRSTSCAD::setUpDetailBand()
     QRBand2.colour = Qt::white;
     QRBand2.items = {&QRDBText3, &QRDBText1, &QRDBText4, &QRDBText6, &QRDBText7, &QRDBText9,
         &QRDBText2, &QRDBText8, &QRDBText11, &QRDBText12, &QRDBText13, &QRLabel5, &QRDBText18};
+}
+
+const QString TFFQRSTSCAD::PdfFileName = u"Catalogo.pdf"_s;
+
+void TFFQRSTSCAD::setCatalogueFolder(const QString& folder)
+{
+    m_report.setProposedOutputFile(QDir(folder).filePath(PdfFileName));
 }
 
 void TFFQRSTSCAD::PreviewReport()

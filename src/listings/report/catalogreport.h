@@ -29,6 +29,11 @@ public:
     // the preview window while it is open.
     Report& report() { return m_report; }
 
+    // The folder of the catalogue, where printing without a printer proposes
+    // the PDF file PdfFileName.
+    void setCatalogueFolder(const QString& folder);
+    static const QString PdfFileName;
+
     // Title band.
     ReportItem QRLTipo;
     ReportItem QRShape2;

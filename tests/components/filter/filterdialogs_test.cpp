@@ -9,6 +9,7 @@
 #include "filterbuilderrows.h"
 #include "filterfixture.h"
 #include "testenvironment.h"
+#include "windowfit.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -90,6 +91,43 @@ private slots:
         books.add(u"r1"_s, {{Field::Titolo, u"Alfa"_s}, {Field::Lingua, u"ITALIANO"_s}});
         books.add(u"r2"_s, {{Field::Titolo, u"Zeta"_s}, {Field::Lingua, u"INGLESE"_s}});
         books.add(u"r3"_s, {{Field::Titolo, u"Beta"_s}, {Field::Lingua, u"ITALIANO"_s}});
+    }
+
+    // Each filter dialog, as it opens, fits the smallest screens and shows
+    // every control whole (the builder's rows scroll in their tree).
+    void dialogsFitSmallScreens_data()
+    {
+        QTest::addColumn<bool>("builder");
+        QTest::newRow("custom filter") << false;
+        QTest::newRow("filter builder") << true;
+    }
+
+    void dialogsFitSmallScreens()
+    {
+        QFETCH(bool, builder);
+        FilterExpression filter;
+        filter.root = {G::And,
+            {FilterCondition {Field::Titolo, Like, {u"A%"_s}},
+                FilterGroup {G::Or,
+                    {FilterCondition {Field::Prezzo, Between, {10.0, 20.5}},
+                        FilterCondition {Field::Lingua, In, {u"ITALIANO"_s, u"INGLESE"_s}}}}}};
+        std::unique_ptr<QDialog> dialog;
+        if (builder) {
+            auto filterBuilder = std::make_unique<FilterBuilderDialog>(books.columns());
+            filterBuilder->setFilter(filter);
+            dialog = std::move(filterBuilder);
+        } else {
+            dialog = std::make_unique<CustomFilterDialog>(books.columns(), Field::Titolo);
+        }
+        dialog->show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const WindowFit::Screen& screen : WindowFit::smallScreens) {
+            QVERIFY2(
+                dialog->width() <= screen.room.width() && dialog->height() <= screen.room.height(),
+                screen.name);
+        }
+        const QStringList cut = WindowFit::cutControls(*dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
     }
 
     void builderBuildsAndAppliesATwoGroupFilter()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "components/filter/filtercolumns.h"
+#include "components/grid/columnorder.h"
+#include "components/grid/distinctvalues.h"
 #include "data/catalogtable.h"
 
 #include <QStringList>
@@ -48,13 +50,18 @@ public:
         return result;
     }
 
+    // The columns with the distinct values the grid lists for them.
     FilterColumns columns() const
     {
         using namespace Qt::Literals::StringLiterals;
         return FilterColumns::forTable(table,
             {{Field::Titolo, u"Titolo"_s}, {Field::Lingua, u"Lingua"_s},
                 {Field::NPagine, u"N.Pagine"_s}, {Field::Prezzo, u"Prezzo"_s},
-                {Field::AnnoPubblicazione, u"Data pubblicazione"_s}, {Field::Note, u"note"_s}});
+                {Field::AnnoPubblicazione, u"Data pubblicazione"_s}, {Field::Note, u"note"_s}},
+            nullptr, [this](Field field) {
+                ColumnOrder order(table, field);
+                return distinctValuesOf(table, order).toStringList();
+            });
     }
 
     CatalogueTable table;

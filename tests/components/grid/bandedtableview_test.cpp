@@ -74,6 +74,9 @@ protected:
         dm.journal().start(
             dir.filePath(u"Librdata.journal"_s), PendingIdentity(DataFileIdentity::absent()));
     }
+    void repeatedValuesFollowEveryChange(const QString& search);
+    // The view shows the rows a view made afresh shows.
+    void expectSameRows(const BandedTableView& fresh, int step);
 
     // The shown rows: "Lingua : INGLESE" for a group row, "/0" for the
     // footer of a level-0 group, the title for a book.
@@ -531,9 +534,9 @@ TEST_F(BandedTableViewTest, EmptyCatalogue)
 
 TEST_F(BandedTableViewTest, DistinctValuesInTheColumnsOrder)
 {
-    EXPECT_EQ(view->distinctValues(column(Field::Lingua)),
+    EXPECT_EQ(view->distinctValues(column(Field::Lingua)).toStringList(),
         (QStringList {u"FRANCESE"_s, u"INGLESE"_s, u"ITALIANO"_s}));
-    EXPECT_EQ(view->distinctValues(column(Field::Prezzo)),
+    EXPECT_EQ(view->distinctValues(column(Field::Prezzo)).toStringList(),
         (QStringList {u"5,00"_s, u"7,00"_s, u"10,00"_s, u"20,00"_s}));
 }
 
@@ -613,8 +616,8 @@ TEST_F(BandedTableViewTest, ChangesKeepTheSameRowsAsAFreshView)
 
 // A figure of the shown books kept one book at a time by the view's signals
 // (here the number of books and the letters of their authors) is always that
-// of the books shown, through stores, changes, deletions, filters, sorting
-// and grouping.
+// of the books shown, through stores, changes, deletions, filters, searches,
+// sorting and grouping.
 TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
 {
     struct Figure
@@ -654,8 +657,9 @@ TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
         seed = seed * 1103515245u + 12345u;
         return int((seed >> 16) % uint32_t(n));
     };
+    const char* searches[] = {"", "ro", "bianchi", "t1 ro", "t", "zz"};
     for (int step = 0; step < 200; ++step) {
-        switch (next(6)) {
+        switch (next(7)) {
         case 0:
             addBook({{Field::Titolo, u"T%1"_s.arg(next(50))},
                 {Field::Autore, QString::fromLatin1(authors[next(5)])}});
@@ -680,6 +684,9 @@ TEST_F(BandedTableViewTest, ShownBookSignalsKeepAFigureUpToDate)
             break;
         case 4:
             view->setFilterEnabled(!view->isFilterEnabled());
+            break;
+        case 5:
+            view->setSearch(QString::fromLatin1(searches[next(6)]));
             break;
         default:
             if (view->groupedColumns().empty())
@@ -818,4 +825,163 @@ TEST_F(BandedTableViewTest, FootersAreNotFocusable)
     EXPECT_EQ(view->focusableRow(3, -1), 2);
     EXPECT_EQ(view->focusableRow(5, +1), -1);
     EXPECT_EQ(view->parentRow(2), -1);
+}
+
+// --- Repeated values of a column
+
+// Only the books whose author another book shares, sorted by author and
+// grouped by nothing, on top of the filter; then every book again.
+TEST_F(BandedTableViewTest, ShowsTheBooksOfRepeatedValuesSortedAndUngrouped)
+{
+    view->groupBy(column(Field::Lingua));
+    view->setFilter(where(Field::Titolo, FilterOperator::NotEqual, u"GAMMA"_s));
+    QSignalSpy filterChanged(view.get(), &BandedTableView::filterChanged);
+    QSignalSpy reset(view.get(), &BandedTableView::shownBooksReset);
+
+    view->showRepeatedValues(column(Field::Autore));
+    EXPECT_TRUE(view->groupedColumns().empty());
+    EXPECT_EQ(view->sortOrder(column(Field::Autore)), SortOrder::Ascending);
+    // ROSSI's GAMMA is filtered out, but ROSSI is still the author of two
+    // books: ALFA stays. VERDI's DELTA shares its author with no book.
+    EXPECT_EQ(shown(), (Strings {"BETA", "EPSILON", "ALFA"}));
+    EXPECT_EQ(view->repeatedValuesColumn(), column(Field::Autore));
+    EXPECT_EQ(view->repeatedValuesText(), u"Valori ripetuti in \"Autore\""_s);
+    EXPECT_EQ(filterChanged.count(), 1);
+    EXPECT_EQ(reset.count(), 1);
+
+    view->showAllValues();
+    EXPECT_EQ(shown(), (Strings {"BETA", "EPSILON", "ALFA", "DELTA"}));
+    EXPECT_EQ(view->repeatedValuesColumn(), -1);
+    EXPECT_TRUE(view->repeatedValuesText().isEmpty());
+    EXPECT_EQ(filterChanged.count(), 2);
+}
+
+// Each kind of column compares its values as the duplicate notice does, and
+// a blank value is no one's repeat.
+TEST_F(BandedTableViewTest, RepeatedValuesCompareByTheirKind)
+{
+    table.close();
+    table.open();
+    const struct
+    {
+        const char* title;
+        const char* code;
+        const char* author;
+        const char* price;
+    } catalogue[] = {
+        {"A", "0-306-40615-2", "Rossi", "10"},
+        {"B", "9780306406157", "R\xC3\x92SSI", "10,001"},
+        {"C", "", "", "10,01"},
+        {"D", "", "", ""},
+        {"E", "x-1", "VERDI", ""},
+        {"F", "X1", "BIANCHI", "10,01"},
+    };
+    for (const auto& book : catalogue) {
+        addBook({{Field::Titolo, QString::fromLatin1(book.title)},
+            {Field::Barcode, QString::fromLatin1(book.code)},
+            {Field::Autore, QString::fromUtf8(book.author)},
+            {Field::Prezzo, QString::fromLatin1(book.price)}});
+    }
+    GridColumn code;
+    code.field = Field::Barcode;
+    code.caption = u"Codice"_s;
+    code.position = 5;
+    view->layout().addColumn(code);
+    const struct
+    {
+        Field field;
+        Strings shown;
+    } cases[] = {
+        {Field::Barcode, {"E", "F", "A", "B"}},
+        {Field::Autore, {"A", "B"}},
+        {Field::Prezzo, {"A", "B", "C", "F"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fieldDef(c.field).nameString().toStdString());
+        view->showRepeatedValues(column(c.field));
+        Strings titles = shown();
+        std::sort(titles.begin(), titles.end());
+        Strings expected = c.shown;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(titles, expected);
+    }
+}
+
+// Stores, changes and deletions keep the repeated values shown as a fresh
+// view shows them: a book joins when another takes its value and leaves
+// when it is left alone with it; the signals of the shown books keep a count
+// of them right. With a search on top, a book that joins or leaves the
+// repeated ones joins or leaves the books searched too.
+TEST_F(BandedTableViewTest, RepeatedValuesFollowEveryChange)
+{
+    for (const QString& search : {QString(), u"t1"_s})
+        repeatedValuesFollowEveryChange(search);
+}
+
+void BandedTableViewTest::repeatedValuesFollowEveryChange(const QString& search)
+{
+    SCOPED_TRACE(search.toStdString());
+    const char* authors[] = {"ROSSI", "BIANCHI", "VERDI", "NERI", "GIALLI", "BRUNI"};
+    auto configure = [&](BandedTableView& v) {
+        if (&v != view.get()) {
+            const int band = v.layout().addBand({QString(), 600, false});
+            for (const GridColumn& c : view->layout().columns()) {
+                GridColumn copy = c;
+                copy.band = band;
+                v.layout().addColumn(copy);
+            }
+        }
+        v.setFilter(where(Field::Lingua, FilterOperator::NotEqual, u"INGLESE"_s));
+        v.showRepeatedValues(column(Field::Autore));
+        v.setSearch(search);
+    };
+    configure(*view);
+    int counted = 0;
+    QObject counting;
+    QObject::connect(view.get(), &BandedTableView::shownBookAdded, &counting, [&] { ++counted; });
+    QObject::connect(view.get(), &BandedTableView::shownBookLeaving, &counting, [&] { --counted; });
+    QObject::connect(view.get(), &BandedTableView::shownBooksReset, &counting,
+        [&] { counted = view->dataRowCount(); });
+    counted = view->dataRowCount();
+    uint32_t seed = 5;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    for (int step = 0; step < 150; ++step) {
+        const int action = next(3);
+        if (action == 0 || table.recordCount() < 3) {
+            addBook({{Field::Titolo, u"T%1"_s.arg(next(50))},
+                {Field::Autore, QString::fromLatin1(authors[next(6)])},
+                {Field::Lingua, next(4) == 0 ? u"INGLESE"_s : u"ITALIANO"_s}});
+        } else if (action == 1) {
+            table.moveTo(next(table.recordCount()));
+            table.edit();
+            if (next(2) == 0)
+                table.setText(Field::Autore, QString::fromLatin1(authors[next(6)]));
+            else
+                table.setText(Field::Titolo, u"T%1"_s.arg(next(50)));
+            table.post();
+        } else {
+            table.moveTo(next(table.recordCount()));
+            table.remove();
+        }
+        BandedTableView fresh(table);
+        configure(fresh);
+        ASSERT_NO_FATAL_FAILURE(expectSameRows(fresh, step));
+        ASSERT_EQ(counted, view->dataRowCount()) << "step " << step;
+    }
+    // The books the search looked through followed the changes as well.
+    view->setSearch(QString());
+    BandedTableView fresh(table);
+    configure(fresh);
+    fresh.setSearch(QString());
+    expectSameRows(fresh, -1);
+}
+
+void BandedTableViewTest::expectSameRows(const BandedTableView& fresh, int step)
+{
+    ASSERT_EQ(view->rowCount(), fresh.rowCount()) << "step " << step;
+    for (int i = 0; i < fresh.rowCount(); ++i)
+        ASSERT_EQ(view->row(i).row, fresh.row(i).row) << "step " << step << " row " << i;
 }

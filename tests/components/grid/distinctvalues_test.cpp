@@ -28,7 +28,7 @@ protected:
 
     QStringList values(Field field) const
     {
-        return view->distinctValues(view->layout().columnOf(field));
+        return view->distinctValues(view->layout().columnOf(field)).toStringList();
     }
 
     std::unique_ptr<BandedTableView> view;

@@ -118,6 +118,33 @@ private slots:
         QCOMPARE(shownTitles(), QStringList {u"BETA"_s});
     }
 
+    // The repeated values of a column are shown in the filter bar, beside
+    // the filter when there is one, and its button shows every book again.
+    void repeatedValuesShownInTheBarAndSwitchedOff()
+    {
+        grid->showRepeatedValues(column(Field::Lingua));
+        QCOMPARE(shownTitles(), (QStringList {u"ALFA"_s, u"DELTA"_s}));
+        GridFilterBar* bar = grid->filterBar();
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->repeatedLabel()->text(), u"Valori ripetuti in \"Lingua\""_s);
+        QVERIFY(bar->showAllButton()->isVisible());
+        QVERIFY(!bar->enabledBox()->isVisible());
+
+        grid->filter().applyPick(
+            column(Field::Prezzo), {ColumnFilterPick::Kind::NonBlanks, QString()});
+        QCOMPARE(shownTitles(), QStringList {u"ALFA"_s});
+        QVERIFY(bar->enabledBox()->isVisible());
+        QVERIFY(bar->repeatedLabel()->isVisible());
+
+        bar->showAllButton()->click();
+        // Still sorted by language, the blank first.
+        QCOMPARE(shownTitles(), (QStringList {u"GAMMA"_s, u"BETA"_s, u"ALFA"_s}));
+        QVERIFY(!bar->repeatedLabel()->isVisible());
+        QVERIFY(bar->isVisible()); // the filter is still there
+        bar->enabledBox()->click();
+        QCOMPARE(view->dataRowCount(), 4);
+    }
+
     void picksBecomeConditionsShownInTheFilterBar()
     {
         using Kind = ColumnFilterPick::Kind;
@@ -229,6 +256,30 @@ private slots:
         QCOMPARE(entries(), special + QStringList({u"5,00"_s, u"7,00"_s, u"9,99"_s, u"10,00"_s}));
         pick(u"9,99"_s);
         QCOMPARE(shownTitles(), (QStringList {u"AAA"_s, u"ZZZ"_s}));
+    }
+
+    // Titles are listed once whatever their letter case, accents apart, in
+    // collated order, spelt as the first of them in the table (lower case
+    // sorts first); picking one filters by it.
+    void dropDownListsTitlesOnceInCollatedOrder()
+    {
+        for (const char16_t* title :
+            {u"citt\u00E0", u"CITT\u00C0", u"Citta", u"cittadella", u"Citt\u00E0 di vetro"}) {
+            table->append();
+            table->setText(Field::Titolo, QString::fromUtf16(title));
+            table->post();
+        }
+        grid->openFilterDropDown(column(Field::Titolo));
+        QAbstractItemModel* model = dropDown()->list()->model();
+        QStringList values;
+        for (int row = 4; row < model->rowCount(); ++row)
+            values << model->index(row, 0).data().toString();
+        QCOMPARE(values,
+            (QStringList {u"ALFA"_s, u"BETA"_s, u"Citta"_s, u"citt\u00E0"_s,
+                u"Citt\u00E0 di vetro"_s, u"cittadella"_s, u"DELTA"_s, u"GAMMA"_s}));
+        dropDown()->list()->setCurrentIndex(model->index(4 + 3, 0));
+        QTest::keyClick(dropDown()->list(), Qt::Key_Return);
+        QCOMPARE(shownTitles(), (QStringList {u"citt\u00E0"_s, u"CITT\u00C0"_s}));
     }
 
     // The builder shows the name of the filter file last opened or saved,

@@ -2,6 +2,7 @@
 #include "testenvironment.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
 
@@ -56,6 +57,26 @@ private slots:
         }
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Paused for a message box, the window and the busy cursor go away; work
+    // that goes on past the delay shows them again.
+    void pausedForABoxAndShownAgain()
+    {
+        BusyProgress progress(u"Lavoro..."_s, nullptr, u"Tomario"_s, 0);
+        progress.setPercent(10);
+        QVERIFY(progress.window());
+        QVERIFY(busyCursor());
+        QPointer<QWidget> first = progress.window();
+        progress.pause();
+        QVERIFY(!progress.window());
+        QVERIFY(!first);
+        QVERIFY(!QApplication::overrideCursor());
+        progress.setPercent(20);
+        QVERIFY(progress.window());
+        QVERIFY(progress.window()->isVisible());
+        QCOMPARE(progress.window()->findChild<QProgressBar*>()->value(), 20);
+        QVERIFY(busyCursor());
     }
 };
 

@@ -152,15 +152,16 @@ TEST_P(DamagedPageFile, IsRefusedAndTheStoreStaysAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedPageFile,
     ::testing::Values(BadFile {"empty file", [](QByteArray& b) { b.clear(); },
-                          "is not a file of saved report pages"},
+                          "non contiene pagine di un report salvate"},
         BadFile {"another kind of file", [](QByteArray& b) { b = "barcode\ttitolo\r\n"; },
-            "is not a file of saved report pages"},
+            "non contiene pagine di un report salvate"},
         BadFile {"another version", [](QByteArray& b) { b[8] = 2; },
-            "of version 2, which this program cannot read"},
-        BadFile {"a byte changed", [](QByteArray& b) { b[b.size() - 7] ^= 0x20; }, "is damaged"},
-        BadFile {"cut short", [](QByteArray& b) { b.chop(10); }, "is damaged"},
-        BadFile {"header only", [](QByteArray& b) { b.truncate(12); }, "is damaged"},
-        BadFile {"bytes added", [](QByteArray& b) { b.append("xyz"); }, "is damaged"}),
+            "della versione 2, che questo programma non sa leggere"},
+        BadFile {
+            "a byte changed", [](QByteArray& b) { b[b.size() - 7] ^= 0x20; }, "e' danneggiato"},
+        BadFile {"cut short", [](QByteArray& b) { b.chop(10); }, "e' danneggiato"},
+        BadFile {"header only", [](QByteArray& b) { b.truncate(12); }, "e' danneggiato"},
+        BadFile {"bytes added", [](QByteArray& b) { b.append("xyz"); }, "e' danneggiato"}),
     [](const ::testing::TestParamInfo<BadFile>& row) { return std::to_string(row.index); });
 
 TEST(PageStoreFile, APageThatDoesNotDecodeIsRefusedThoughItsDigestIsRight)

@@ -6,6 +6,7 @@
 #include "listings/report/catalogreport.h"
 #include "reporttestsupport.h"
 #include "testenvironment.h"
+#include "windowfit.h"
 
 #include <QAbstractPrintDialog>
 #include <QAction>
@@ -453,6 +454,32 @@ private slots:
         QVERIFY(view->viewport()->width() <= room);
     }
 
+    // Maximised on the smallest screens, the preview shows every tool of
+    // its toolbar and its status bar whole.
+    void fitsSmallScreens_data()
+    {
+        QTest::addColumn<QSize>("room");
+        for (const WindowFit::Screen& screen : WindowFit::smallScreens)
+            QTest::newRow(screen.name) << screen.room;
+    }
+
+    void fitsSmallScreens()
+    {
+        QFETCH(QSize, room);
+        Catalogue catalogue(30);
+        const auto window = catalogue.completePreview();
+        window->resize(room);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(window->size(), room);
+        const QStringList cut = WindowFit::cutControls(*window);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+        auto* tools = window->findChild<QToolBar*>();
+        for (QAction* action : tools->actions()) {
+            const QWidget* shown = tools->widgetForAction(action);
+            QVERIFY2(!shown || shown->isVisible(), qPrintable(action->toolTip()));
+        }
+    }
+
     void printerSetupOffersOneCopyPortraitAndTheRangeOfThePages()
     {
         Catalogue catalogue(30);
@@ -477,6 +504,68 @@ private slots:
         QCOMPARE(maxPage, 3);
         QCOMPARE(copies, 1);
         QCOMPARE(orientation, QPageLayout::Portrait);
+    }
+
+    void withoutAPrinterPrintProposesAPdfFile_data()
+    {
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("confirmed") << true;
+        QTest::newRow("cancelled") << false;
+    }
+
+    // With no printer, "Print" opens the print dialog on a PDF file in the
+    // catalogue's folder. Confirmed, the pages go there, and that file stays
+    // chosen: the next "Print" goes there without asking. Cancelled, nothing
+    // is written or chosen, and the next "Print" asks again.
+    void withoutAPrinterPrintProposesAPdfFile()
+    {
+        QFETCH(bool, confirmed);
+        Catalogue catalogue(30);
+        QTemporaryDir folder;
+        catalogue.form.setCatalogueFolder(folder.path());
+        QPrinter& printer = catalogue.form.report().printer();
+        printer.setOutputFormat(QPrinter::PdfFormat); // as with no printer installed
+        printer.setOutputFileName(QString());
+        auto window = catalogue.completePreview();
+        const QString proposed = folder.filePath(u"Catalogo.pdf"_s);
+
+        int dialogs = 0;
+        bool pdfChosen = false;
+        QString shownFile;
+        Poll poll([&] {
+            auto* dialog = qobject_cast<QAbstractPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return false;
+            ++dialogs;
+            pdfChosen = dialog->printer()->outputFormat() == QPrinter::PdfFormat;
+            shownFile.clear();
+            for (const QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+                if (edit->isVisible() && edit->text().endsWith(u".pdf"_s))
+                    shownFile = edit->text();
+            }
+            if (confirmed)
+                dialog->accept();
+            else
+                dialog->reject();
+            return false;
+        });
+        tool(*window, u"Print"_s)->trigger();
+        QCOMPARE(dialogs, 1);
+        QVERIFY(pdfChosen);
+        QCOMPARE(shownFile, proposed);
+        if (confirmed) {
+            QCOMPARE(pdfPageCount(TestEnvironment::readFile(proposed)), window->pageCount());
+            QFile::remove(proposed);
+        }
+
+        tool(*window, u"Print"_s)->trigger();
+        if (confirmed) {
+            QCOMPARE(dialogs, 1);
+            QCOMPARE(pdfPageCount(TestEnvironment::readFile(proposed)), window->pageCount());
+        } else {
+            QCOMPARE(dialogs, 2);
+            QVERIFY(QDir(folder.path()).isEmpty());
+        }
     }
 
     void printsToAPdfWithAProgressWindow()
@@ -725,9 +814,16 @@ private slots:
         bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x55);
         TestEnvironment::writeFile(path, bytes);
 
+        // Captioned like every other box of the program, not with the
+        // product's name.
+        QCoreApplication::setApplicationName(u"TOMARIO"_s);
         MessageBoxAnswer answer;
         QVERIFY(!window->loadFromFile(path));
-        QVERIFY2(answer.text.contains(u"is damaged"_s), qPrintable(answer.text));
+        QCOMPARE(answer.text,
+            u"Il file %1 e' danneggiato: le pagine del report che contiene non si possono "
+            "leggere."_s.arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(answer.title, applicationTitle());
+        QVERIFY(answer.title != u"TOMARIO"_s);
         QCOMPARE(window->pageCount(), 3);
         QCOMPARE(window->currentPage(), 1);
         QVERIFY(!window->showsLoadedPages());

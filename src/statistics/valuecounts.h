@@ -1,0 +1,112 @@
+#pragma once
+
+#include "statistics/exactsum.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CaselessCollation;
+
+// The books of one value of a text column, with the sums of their price and
+// cost.
+struct ValueGroup
+{
+    // The value as the books write it: of its spellings, the one most of
+    // them use. Empty for the books without a value.
+    QString text;
+    bool blank = false;
+    qint64 books = 0;
+    double prezzo = 0;
+    double costo = 0;
+
+    bool operator==(const ValueGroup& other) const = default;
+};
+
+// How many books hold each value of a text column, kept up to date one book
+// at a time, with the sums of their prices and costs. Values are grouped as
+// the grid's filters compare them: letter case ignored, accents significant.
+//
+// The distinct texts met, and the group of each, are learned once and kept
+// when the counts start again (for other books shown), so that counting the
+// books again costs no collation.
+class ValueCounts
+{
+public:
+    explicit ValueCounts(std::shared_ptr<const CaselessCollation> collation);
+    ~ValueCounts();
+    ValueCounts(const ValueCounts&) = delete;
+    ValueCounts& operator=(const ValueCounts&) = delete;
+
+    // A book's value in the catalogue's code page, empty for none.
+    void add(QByteArrayView text, std::optional<double> prezzo, std::optional<double> costo);
+    // A book that was added with these values.
+    void remove(QByteArrayView text, std::optional<double> prezzo, std::optional<double> costo);
+
+    // The same by the index of the text among the texts met, which stays the
+    // text's for good; a text not met before is learned, and its group
+    // found when a book of it is first counted, together with the groups of
+    // all texts learned since: a long run of new texts is grouped at once,
+    // on all the cores.
+    uint32_t textIndex(QByteArrayView text) { return distinctOf(text); }
+    void add(uint32_t text, std::optional<double> prezzo, std::optional<double> costo);
+    void remove(uint32_t text, std::optional<double> prezzo, std::optional<double> costo);
+    // No book counted; what was learned stays.
+    void clearCounts();
+
+    qint64 books() const { return m_books; }
+    // Groups that hold books, the books without a value among them.
+    qint64 groupCount() const { return m_liveGroups; }
+
+    // The groups with the most books, most first; groups with as many books
+    // in the collation's order, the books without a value before all.
+    std::vector<ValueGroup> largest(std::size_t count) const;
+
+    std::size_t memoryBytes() const;
+
+private:
+    static constexpr uint32_t none = UINT32_MAX;
+
+    void change(uint32_t text, std::optional<double> prezzo, std::optional<double> costo, int sign);
+    uint32_t distinctOf(QByteArrayView text);
+    uint32_t groupOfKey(const std::string& key);
+    void groupNewTexts();
+    QByteArrayView distinctText(uint32_t d) const
+    {
+        return {m_texts.data() + m_textBegin[d], qsizetype(m_textBegin[d + 1] - m_textBegin[d])};
+    }
+    QByteArrayView groupKey(uint32_t g) const
+    {
+        return {m_keys.data() + m_keyBegin[g], qsizetype(m_keyBegin[g + 1] - m_keyBegin[g])};
+    }
+    QString spellingOf(uint32_t group) const;
+
+    std::shared_ptr<const CaselessCollation> m_collation;
+
+    // Distinct texts, back to back, with the group of each.
+    std::string m_texts;
+    std::vector<uint32_t> m_textBegin {0};
+    // Open addressing: a slot holds an index plus one, 0 when free.
+    std::vector<uint32_t> m_textSlots;
+    std::vector<uint32_t> m_groupOfText;
+    std::vector<qint64> m_textBooks;
+    std::vector<uint32_t> m_nextSpelling; // the next text of the same group
+    std::vector<uint32_t> m_ungrouped; // texts learned, their groups not yet found
+
+    // Groups: their keys back to back (empty for the books without a value).
+    std::string m_keys;
+    std::vector<uint32_t> m_keyBegin {0};
+    std::vector<uint32_t> m_keySlots;
+    std::vector<uint32_t> m_firstSpelling;
+    std::vector<qint64> m_groupBooks;
+    std::vector<ExactSum> m_prezzo;
+    std::vector<ExactSum> m_costo;
+
+    qint64 m_books = 0;
+    qint64 m_liveGroups = 0;
+};
