@@ -162,7 +162,8 @@ private slots:
                 u"Togli questa colonna (off)"_s, u"Aggiungi una colonna (off)"_s, u"-"_s,
                 u"Miglior allineamento"_s, u"Miglior allineamento delle colonne"_s, u"-"_s,
                 u"Riga di chiusura a fine griglia (on/off)"_s,
-                u"Riga di chiusura a fine gruppi (on/off)"_s, u"-"_s, u"Filtra..."_s}));
+                u"Riga di chiusura a fine gruppi (on/off)"_s, u"-"_s, u"Mostra i valori ripetuti"_s,
+                u"Filtra..."_s}));
         const std::unique_ptr<QMenu> footer(
             GridMenus::makeFooterMenu(grid, SummaryPlace::GroupFooters, 0, nullptr));
         QCOMPARE(entries(footer.get()),

@@ -39,6 +39,19 @@ void align(const Target& t, Qt::Alignment alignment)
     view(t).layoutEdited();
 }
 
+bool showsRepeatedValues(const Target& t)
+{
+    return view(t).repeatedValuesColumn() == t.column;
+}
+
+void toggleRepeatedValues(const Target& t)
+{
+    if (showsRepeatedValues(t))
+        t.grid.showAllValues();
+    else
+        t.grid.showRepeatedValues(t.column);
+}
+
 // The header's context menu, entry by entry. "Togli questa colonna" and
 // "Aggiungi una colonna" are shown disabled: the user cannot hide columns.
 const HeaderMenuEntry headerMenu[] = {
@@ -79,8 +92,11 @@ const HeaderMenuEntry headerMenu[] = {
     {u"Group Footers", nullptr, false,
         [](const Target& t) { view(t).setGroupFootersShown(!view(t).groupFootersShown()); },
         nullptr, [](const Target& t) { return view(t).groupFootersShown(); }},
-    {u"Customize...", nullptr, true, [](const Target& t) { t.grid.filter().editFilter(); }, nullptr,
-        nullptr},
+    // A command of this program's own, in its own words.
+    {u"Mostra i valori ripetuti", nullptr, true, toggleRepeatedValues, nullptr,
+        showsRepeatedValues},
+    {u"Customize...", nullptr, false, [](const Target& t) { t.grid.filter().editFilter(); },
+        nullptr, nullptr},
 };
 
 // The footer's context menu: the summary of the column, one of these.

@@ -19,7 +19,8 @@ struct HeaderMenuTarget
 // table of these entries, in its order, so an entry is one row of it.
 struct HeaderMenuEntry
 {
-    // The component's English text, shown through the component texts.
+    // The component's English text, shown through the component texts; an
+    // entry the component texts do not know shows its text as it stands.
     const char16_t* text;
     // The English text of the submenu the entry stands in; none for the
     // menu itself.

@@ -674,7 +674,14 @@ private slots:
             QVERIFY(wasChecked && !view->groupFootersShown());
         else if (english == u"Customize..."_s)
             QVERIFY(builderOpened);
-        else
+        else if (english == u"Mostra i valori ripetuti"_s) {
+            QVERIFY(!wasChecked);
+            QCOMPARE(view->repeatedValuesColumn(), autore);
+            // Chosen again, it shows every book again.
+            menu.reset(GridMenus::makeHeaderMenu(*grid, autore, nullptr));
+            entry(menu.get(), english)->trigger();
+            QCOMPARE(view->repeatedValuesColumn(), -1);
+        } else
             QFAIL("an entry this test does not know");
     }
 
