@@ -1,5 +1,7 @@
-// tomario_html_listing FILE: writes the HTML listing of thirty books grouped
-// by language, as the main window's grid shows them, to FILE. The picture in
+// tomario_html_listing FILE [summaries]: writes the HTML listing of thirty
+// books grouped by language, as the main window's grid shows them, to FILE;
+// with "summaries", with the count of titles and the sum of prices in every
+// group footer and in the grid footer. The picture in
 // docs/ is that page in headless Chromium:
 //   chromium --headless --no-sandbox --disable-gpu --window-size=1600,1000
 //       --screenshot=docs/html-listing.png file://FILE
@@ -9,12 +11,26 @@
 #include "app/maingrid.h"
 #include "cataloguegenerator.h"
 #include "components/grid/bandedtableview.h"
+#include "components/grid/gridsummaries.h"
 #include "data/regionalsettings.h"
 #include "listings/html/cellstyle.h"
 
 #include <QFileInfo>
 
 #include <cstdio>
+
+namespace {
+
+void showSummaries(BandedTableView& view)
+{
+    for (const SummaryPlace place : {SummaryPlace::GroupFooters, SummaryPlace::GridFooter}) {
+        view.summaries().setKind(place, view.layout().columnOf(Field::Titolo), SummaryKind::Count);
+        view.summaries().setKind(place, view.layout().columnOf(Field::Prezzo), SummaryKind::Sum);
+    }
+    view.setGridFooterShown(true);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -32,6 +48,8 @@ int main(int argc, char** argv)
     BandedTableView view(table);
     configureMainGrid(view);
     view.groupBy(view.layout().columnOf(Field::Lingua));
+    if (argc > 2 && qstrcmp(argv[2], "summaries") == 0)
+        showSummaries(view);
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     WriteHtmlListing(path, view);
     std::printf("%s\n", qPrintable(path));
