@@ -594,6 +594,9 @@ void BM_PrezzoSumInEveryLinguaGroup(benchmark::State& state)
         s.reset();
         BandedTableView& view = s.view();
         view.groupBy(view.layout().columnOf(Field::Lingua));
+        // The groups a benchmark before opened stay open for the same values.
+        for (int g = 0; g < view.groupCount(); ++g)
+            view.setExpanded(g, false);
         settle();
         const int prezzo = view.layout().columnOf(Field::Prezzo);
         const QRect cell
@@ -870,7 +873,9 @@ void BM_SearchKeyTyped(benchmark::State& state)
         for (int k = 0; k < 8; ++k)
             press(Qt::Key_Backspace);
         press(Qt::Key_Escape);
-        check(state, s.view().dataRowCount() == s.books(), "Esc did not show every book again");
+        // Benchmarks before may have deleted books: every book is the table's.
+        check(state, s.view().dataRowCount() == s.table().recordCount(),
+            "Esc did not show every book again");
         state.SetIterationTime(slowest);
         state.counters["mean_key_ms"] = 1000 * total / keys;
         state.counters["found"] = found;
