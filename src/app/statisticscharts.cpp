@@ -169,7 +169,8 @@ void StatisticsChart::showBars(const QStringList& categories,
             set.remove(0, set.count());
             set.append(bars);
         } else {
-            for (qsizetype i = 0; i < bars.size(); ++i) {
+            // QBarSet counts its values in int.
+            for (int i = 0; i < int(bars.size()); ++i) {
                 if (set.at(i) != bars[i])
                     set.replace(i, bars[i]);
             }

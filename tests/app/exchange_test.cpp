@@ -112,7 +112,7 @@ QJsonArray runPython(const QStringList& arguments)
 QStringList strings(const QJsonValue& row)
 {
     QStringList texts;
-    for (const QJsonValue& value : row.toArray())
+    for (const auto& value : row.toArray())
         texts << value.toString();
     return texts;
 }
@@ -175,7 +175,7 @@ private:
 
     QString exportTheGrid()
     {
-        const QString path = dir->filePath(u"libri.csv"_s);
+        QString path = dir->filePath(u"libri.csv"_s);
         QString proposed;
         chooseFile("ExportFileDialog", path, &proposed);
         window().EsportaCSVselezione1->trigger();

@@ -36,7 +36,7 @@ using Shown = std::map<Field, QString>;
 
 // What a book shows in every field: the given values, the defaults of a new
 // record elsewhere.
-Shown withDefaults(Shown given)
+Shown withDefaults(const Shown& given)
 {
     Shown shown;
     for (const Field field : importableFields()) {
