@@ -11,26 +11,13 @@
 #include "app/maingrid.h"
 #include "cataloguegenerator.h"
 #include "components/grid/bandedtableview.h"
-#include "components/grid/gridsummaries.h"
 #include "data/regionalsettings.h"
+#include "examplesummaries.h"
 #include "listings/html/cellstyle.h"
 
 #include <QFileInfo>
 
 #include <cstdio>
-
-namespace {
-
-void showSummaries(BandedTableView& view)
-{
-    for (const SummaryPlace place : {SummaryPlace::GroupFooters, SummaryPlace::GridFooter}) {
-        view.summaries().setKind(place, view.layout().columnOf(Field::Titolo), SummaryKind::Count);
-        view.summaries().setKind(place, view.layout().columnOf(Field::Prezzo), SummaryKind::Sum);
-    }
-    view.setGridFooterShown(true);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -49,7 +36,7 @@ int main(int argc, char** argv)
     configureMainGrid(view);
     view.groupBy(view.layout().columnOf(Field::Lingua));
     if (argc > 2 && qstrcmp(argv[2], "summaries") == 0)
-        showSummaries(view);
+        showExampleSummaries(view);
     const QString path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     WriteHtmlListing(path, view);
     std::printf("%s\n", qPrintable(path));

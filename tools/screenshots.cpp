@@ -8,8 +8,8 @@
 #include "components/grid/bandedgrid.h"
 #include "components/grid/bandedtableview.h"
 #include "components/grid/gridsearchbox.h"
-#include "components/grid/gridsummaries.h"
 #include "data/datamodule.h"
+#include "examplesummaries.h"
 #include "texts/italiantexts.h"
 
 #include <QDir>
@@ -79,22 +79,10 @@ int main(int argc, char** argv)
     TFMFSCAD entry(dm.ScadData);
     QTimer::singleShot(200, [&] {
         save(window, QDir(dir).filePath(u"main-window.png"_s));
-        // Counts of titles and sums of prices in the group footers and the
-        // grid's footer.
-        for (const SummaryPlace place : {SummaryPlace::GroupFooters, SummaryPlace::GridFooter}) {
-            view.summaries().setKind(
-                place, view.layout().columnOf(Field::Titolo), SummaryKind::Count);
-            view.summaries().setKind(
-                place, view.layout().columnOf(Field::Prezzo), SummaryKind::Sum);
-        }
-        view.setGridFooterShown(true);
+        showExampleSummaries(view);
         window.repaint();
         save(window, QDir(dir).filePath(u"grid-summaries.png"_s));
-        for (const SummaryPlace place : {SummaryPlace::GroupFooters, SummaryPlace::GridFooter}) {
-            for (const Field field : {Field::Titolo, Field::Prezzo})
-                view.summaries().setKind(place, view.layout().columnOf(field), SummaryKind::None);
-        }
-        view.setGridFooterShown(false);
+        showExampleSummaries(view, false);
         view.ungroup(view.layout().columnOf(Field::Lingua));
         view.setFilter(twoGroupFilter());
         QTimer::singleShot(200, [&] {
