@@ -162,13 +162,12 @@ void CaselessCollation::classifyBytes()
     if (U_FAILURE(status))
         return; // no classes: every text goes to the collator
 
-    std::map<std::vector<int32_t>, unsigned char> classes;
     for (int byte = 0; byte < 256; ++byte) {
         const std::vector<int32_t>& w = weights[std::size_t(byte)];
         if (w.empty())
             continue;
-        const auto next = static_cast<unsigned char>(classes.size() + 1);
-        m_class[std::size_t(byte)] = classes.try_emplace(w, next).first->second;
+        const auto next = static_cast<unsigned char>(m_classOfWeights.size() + 1);
+        m_class[std::size_t(byte)] = m_classOfWeights.try_emplace(w, next).first->second;
     }
 }
 
@@ -262,23 +261,120 @@ void CaselessCollation::appendKey(QByteArrayView text, std::string& keys) const
 std::vector<std::string> CaselessCollation::keys(
     std::size_t count, const std::function<QByteArrayView(std::size_t)>& text) const
 {
+    return keysOnAllCores(
+        count, text, [](const Collator& collator, QByteArrayView t, std::string& key) {
+            appendKeyOf(collator.icu, t, key);
+        });
+}
+
+std::vector<std::string> CaselessCollation::equalityKeys(
+    std::size_t count, const std::function<QByteArrayView(std::size_t)>& text) const
+{
+    return keysOnAllCores(
+        count, text, [this](const Collator& collator, QByteArrayView t, std::string& key) {
+            appendEqualityKey(collator, t, key);
+        });
+}
+
+template<typename AppendKey>
+std::vector<std::string> CaselessCollation::keysOnAllCores(std::size_t count,
+    const std::function<QByteArrayView(std::size_t)>& text, AppendKey appendKey) const
+{
     // Below this a second thread costs more than it saves.
     constexpr std::size_t parallelThreshold = 20000;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const std::size_t parts = count < parallelThreshold ? 1 : std::min<std::size_t>(cores, 8);
     std::vector<std::string> result(count);
-    auto work = [&](std::size_t part, const UCollator* collator) {
+    auto work = [&](std::size_t part, const Collator& collator) {
         for (std::size_t i = count * part / parts; i < count * (part + 1) / parts; ++i)
-            appendKeyOf(collator, text(i), result[i]);
+            appendKey(collator, text(i), result[i]);
     };
     std::vector<Collator> copies(parts - 1);
     for (Collator& copy : copies)
         copy.icu = copyOf(m_collator->icu);
     std::vector<std::thread> threads;
     for (std::size_t part = 1; part < parts; ++part)
-        threads.emplace_back(work, part, copies[part - 1].icu);
-    work(0, m_collator->icu);
+        threads.emplace_back(work, part, std::cref(copies[part - 1]));
+    work(0, *m_collator);
     for (std::thread& thread : threads)
         thread.join();
     return result;
+}
+
+// Classed texts, and texts with the elements of classed characters, have
+// their classes after the byte 2; other texts their collation key after the
+// byte 3. The two kinds never compare equal: a text equal to a classed one
+// has the same elements at secondary strength, which its classes are read
+// from.
+void CaselessCollation::appendEqualityKey(
+    const Collator& collator, QByteArrayView text, std::string& key) const
+{
+    if (appendClassedKey(text, key))
+        return;
+    const std::size_t start = key.size();
+    key.push_back('\x02');
+    if (appendClassesOfElements(collator, text, key))
+        return;
+    key.resize(start);
+    key.push_back('\x03');
+    appendKeyOf(collator.icu, text, key);
+}
+
+bool CaselessCollation::appendClassedKey(QByteArrayView text, std::string& key) const
+{
+    const std::size_t start = key.size();
+    key.resize(start + 1 + std::size_t(text.size()));
+    char* classes = key.data() + start;
+    *classes++ = '\x02';
+    for (const char c : text) {
+        const unsigned char byte = byteClass(c);
+        if (byte == 0) {
+            key.resize(start);
+            return false;
+        }
+        *classes++ = static_cast<char>(byte);
+    }
+    return true;
+}
+
+// Appends the classes of the characters whose weights the text's collation
+// elements are, read as base weights each followed by its accent weights;
+// elements weighing nothing at secondary strength are passed over. False
+// when some element or group of elements is not a classed character's.
+bool CaselessCollation::appendClassesOfElements(
+    const Collator& collator, QByteArrayView text, std::string& key) const
+{
+    const DecodedText decoded(text);
+    UErrorCode status = U_ZERO_ERROR;
+    UCollationElements* elements
+        = ucol_openElements(collator.icu, decoded.data(), decoded.size(), &status);
+    if (U_FAILURE(status))
+        return false;
+    std::vector<int32_t> character;
+    const auto appendClass = [&] {
+        const auto found = m_classOfWeights.find(character);
+        if (found == m_classOfWeights.end())
+            return false;
+        key.push_back(static_cast<char>(found->second));
+        return true;
+    };
+    bool readable = true;
+    for (int32_t element = ucol_next(elements, &status);
+         readable && U_SUCCESS(status) && element != UCOL_NULLORDER;
+         element = ucol_next(elements, &status)) {
+        const bool continuation = (element & 0xC0) == 0xC0;
+        const bool base = ucol_primaryOrder(element) != 0;
+        const bool accent = !base && ucol_secondaryOrder(element) != 0;
+        if (continuation || (base && ucol_secondaryOrder(element) == 0))
+            readable = false;
+        else if (base) {
+            readable = character.empty() || appendClass();
+            character.assign(1, element & ~0xFF);
+        } else if (accent) {
+            readable = !character.empty();
+            character.push_back(element & ~0xFF);
+        }
+    }
+    ucol_closeElements(elements);
+    return readable && U_SUCCESS(status) && (character.empty() || appendClass());
 }

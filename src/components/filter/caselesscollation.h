@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,16 +42,35 @@ public:
     // shared among the cores, one collator each.
     std::vector<std::string> keys(
         std::size_t count, const std::function<QByteArrayView(std::size_t)>& text) const;
+    // Keys that two texts share exactly when they compare equal; unlike the
+    // keys above they do not order the texts. A text of classed bytes has
+    // its classes for a key, and so has a text whose collation elements are
+    // those of classed characters one after another: for most texts the
+    // collator is not asked, or asked only for its elements.
+    std::vector<std::string> equalityKeys(
+        std::size_t count, const std::function<QByteArrayView(std::size_t)>& text) const;
+    // Appends the equality key of a text whose bytes all have classes, as
+    // equalityKeys() gives it, without the collator; false for other texts.
+    bool appendClassedKey(QByteArrayView text, std::string& key) const;
 
     // The class of a byte of the code page; 0 when texts holding it need
     // the collator.
     unsigned char byteClass(char byte) const { return m_class[static_cast<unsigned char>(byte)]; }
 
 private:
+    struct Collator; // the ICU collator, kept out of this header
+
     bool allClassed(QByteArrayView bytes) const;
     void classifyBytes();
+    void appendEqualityKey(const Collator& collator, QByteArrayView text, std::string& key) const;
+    bool appendClassesOfElements(
+        const Collator& collator, QByteArrayView text, std::string& key) const;
+    template<typename AppendKey>
+    std::vector<std::string> keysOnAllCores(std::size_t count,
+        const std::function<QByteArrayView(std::size_t)>& text, AppendKey appendKey) const;
 
-    struct Collator; // the ICU collator, kept out of this header
     std::unique_ptr<Collator> m_collator;
     std::array<unsigned char, 256> m_class {};
+    // The class of each classed character's weights at secondary strength.
+    std::map<std::vector<int32_t>, unsigned char> m_classOfWeights;
 };

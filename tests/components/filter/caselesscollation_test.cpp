@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 namespace {
@@ -55,6 +56,44 @@ TEST_P(CaselessEquality, AgreesWithTheCollator)
     }
     // The pairs held many equal texts, not only different ones.
     EXPECT_GT(equal, 10000);
+}
+
+// Equality keys must be equal exactly when the collator finds the texts
+// equal: on random texts of the tricky pieces, and on every text of one or
+// two bytes, where a character or contraction that the classes do not see
+// would show.
+TEST_P(CaselessEquality, KeysAgreeWithTheCollator)
+{
+    const CaselessCollation collation {QLocale(QString::fromLatin1(GetParam()))};
+    std::mt19937 random(54321);
+    std::vector<QByteArray> texts;
+    for (int n = 0; n < 20000; ++n) {
+        QString text;
+        for (std::size_t i = random() % 6; i > 0; --i)
+            text += QString::fromUtf16(pieces[random() % std::size(pieces)]);
+        texts.push_back(CodePage::windows1252().encode(n % 2 ? text.toUpper() : text));
+    }
+    for (int first = 1; first < 256; ++first) {
+        texts.emplace_back(1, char(first));
+        for (int second = 1; second < 256; ++second)
+            texts.push_back(QByteArray(1, char(first)) + char(second));
+    }
+    const auto textAt = [&texts](std::size_t i) { return QByteArrayView(texts[i]); };
+    const std::vector<std::string> equality = collation.equalityKeys(texts.size(), textAt);
+    const std::vector<std::string> sorting = collation.keys(texts.size(), textAt);
+    // Equal sort keys are equal texts; each must have one equality key, and
+    // each equality key one sort key.
+    std::map<std::string, std::size_t> byEquality, bySorting;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t a = byEquality.try_emplace(equality[i], i).first->second;
+        const std::size_t b = bySorting.try_emplace(sorting[i], i).first->second;
+        ASSERT_EQ(sorting[a], sorting[i]) << "equal keys for \"" << texts[a].toHex().toStdString()
+                                          << "\" and \"" << texts[i].toHex().toStdString() << '"';
+        ASSERT_EQ(equality[b], equality[i]) << "other keys for \"" << texts[b].toHex().toStdString()
+                                            << "\" and \"" << texts[i].toHex().toStdString() << '"';
+    }
+    // Many texts fell together, and not only those of the classes alone.
+    EXPECT_LT(byEquality.size(), texts.size() / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, CaselessEquality,
