@@ -81,13 +81,31 @@ uint32_t CatalogueStatistics::textIndexOf(Column& column, RowId row, bool afresh
     return index;
 }
 
-// The texts of the books shown, learned before any is counted, so that the
-// new ones among them are grouped all at once.
-void CatalogueStatistics::learnShownTexts()
+// Counts a shown book in the group column when its text is known; a book
+// whose text is not waits, to be counted with all such books at once.
+bool CatalogueStatistics::countKnownValue(
+    Column& column, RowId row, std::optional<double> prezzo, std::optional<double> costo)
 {
-    Column& column = groupColumn();
-    column.rowText.resize(std::max<std::size_t>(column.rowText.size(), m_table.rowIdLimit()));
-    forEachShownBook([&](RowId row) { textIndexOf(column, row, false); });
+    if (row >= column.rowText.size() || column.rowText[row] == 0)
+        return false;
+    column.counts->add(column.rowText[row] - 1, prezzo, costo);
+    return true;
+}
+
+// The books waiting are counted together, their texts read on all the cores.
+void CatalogueStatistics::countWaiting(Column& column, const std::vector<RowId>& waiting)
+{
+    std::vector<uint32_t>& known = column.rowText;
+    known.resize(std::max<std::size_t>(known.size(), m_table.rowIdLimit()));
+    const Field field = m_groupField;
+    column.counts->addBooks(
+        waiting.size(),
+        [&](std::size_t i) {
+            const RowId row = waiting[i];
+            return CountedBook {m_table.textBytes(row, field), m_table.number(row, Field::Prezzo),
+                m_table.number(row, Field::Costo)};
+        },
+        [&](std::size_t i, uint32_t text) { known[waiting[i]] = text + 1; });
 }
 
 void CatalogueStatistics::forgetRow(RowId row)
@@ -113,13 +131,17 @@ void CatalogueStatistics::setGroupField(Field field)
     if (!m_following)
         return;
     Column& column = groupColumn();
-    ValueCounts& counts = *column.counts;
-    counts.clearCounts();
-    learnShownTexts();
+    column.counts->clearCounts();
+    std::vector<RowId> waiting;
+    waiting.reserve(std::size_t(m_view.dataRowCount()));
+    const bool anyKnown = !column.rowText.empty();
     forEachShownBook([&](RowId row) {
-        counts.add(textIndexOf(column, row, false), m_table.number(row, Field::Prezzo),
-            m_table.number(row, Field::Costo));
+        if (!anyKnown
+            || !countKnownValue(
+                column, row, m_table.number(row, Field::Prezzo), m_table.number(row, Field::Costo)))
+            waiting.push_back(row);
     });
+    countWaiting(column, waiting);
     emit changed();
 }
 
@@ -198,9 +220,9 @@ void CatalogueStatistics::countAgain()
     m_shown = m_pages = m_withoutCode = m_withoutAuthor = 0;
     m_years.clear();
     Column& column = groupColumn();
-    ValueCounts& counts = *column.counts;
-    counts.clearCounts();
-    learnShownTexts();
+    column.counts->clearCounts();
+    std::vector<RowId> waiting;
+    waiting.reserve(std::size_t(m_view.dataRowCount()));
     std::vector<double> prezzi, costi;
     prezzi.reserve(std::size_t(m_view.dataRowCount()));
     costi.reserve(std::size_t(m_view.dataRowCount()));
@@ -215,8 +237,10 @@ void CatalogueStatistics::countAgain()
         if (book.costo)
             costi.push_back(*book.costo);
         m_years.add(book.date);
-        counts.add(textIndexOf(column, row, false), book.prezzo, book.costo);
+        if (!countKnownValue(column, row, book.prezzo, book.costo))
+            waiting.push_back(row);
     });
+    countWaiting(column, waiting);
     m_prezzo.assign(std::move(prezzi));
     m_costo.assign(std::move(costi));
     emit changed();

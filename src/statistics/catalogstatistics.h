@@ -96,7 +96,9 @@ private:
     // The index of a row's text in the counted column, remembered until the
     // row changes; read afresh when its value may have changed.
     uint32_t textIndexOf(Column& column, RowId row, bool afresh);
-    void learnShownTexts();
+    bool countKnownValue(
+        Column& column, RowId row, std::optional<double> prezzo, std::optional<double> costo);
+    void countWaiting(Column& column, const std::vector<RowId>& waiting);
     void forgetRow(RowId row);
     void forgetRows();
     void bookJoined(RowId row);

@@ -16,6 +16,14 @@ public:
     void add(double amount) { change(amount, 1); }
     void remove(double amount) { change(amount, -1); }
 
+    // Adds the amounts of another sum.
+    void add(const ExactSum& other)
+    {
+        m_millionths += other.m_millionths;
+        m_largeCount += other.m_largeCount;
+        m_large = m_largeCount == 0 ? 0.0 : m_large + other.m_large;
+    }
+
     double value() const { return double(m_millionths) / scale + m_large; }
     bool isZero() const { return m_millionths == 0 && m_largeCount == 0; }
 

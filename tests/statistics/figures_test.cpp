@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numeric>
 #include <random>
 #include <set>
@@ -263,4 +264,96 @@ TEST(ValueCounts, CountsStartAgainFromNothing)
     EXPECT_EQ(groups[0].text, u"rossi"_s);
     EXPECT_DOUBLE_EQ(groups[0].prezzo, 4.5);
     EXPECT_DOUBLE_EQ(groups[0].costo, 1.25);
+}
+
+// Groups of as many books follow the collation, not the order their texts
+// were met in, also where the last of them is cut: the books without a
+// value first, accented letters after the plain ones.
+TEST(ValueCounts, GroupsOfAsManyBooksInTheCollationsOrder)
+{
+    auto collation = std::make_shared<CaselessCollation>(QLocale(QLocale::Italian, QLocale::Italy));
+    ValueCounts counts(collation);
+    for (const char16_t* text :
+        {u"zeta", u"\u00C8tna", u"Gamma", u"etna", u"beta", u"", u"Alfa", u"GAMMA", u"\u00E8TNA"}) {
+        counts.add(
+            CodePage::windows1252().encode(QString::fromUtf16(text)), std::nullopt, std::nullopt);
+    }
+    const auto texts = [&counts](std::size_t count) {
+        QStringList result;
+        for (const ValueGroup& group : counts.largest(count))
+            result << (group.blank ? u"-"_s : group.text) + QString::number(group.books);
+        return result.join(u' ');
+    };
+    EXPECT_EQ(texts(0), QString());
+    EXPECT_EQ(texts(1), u"\u00C8tna2"_s);
+    EXPECT_EQ(texts(3), u"\u00C8tna2 Gamma2 -1"_s);
+    EXPECT_EQ(texts(5), u"\u00C8tna2 Gamma2 -1 Alfa1 beta1"_s);
+    EXPECT_EQ(texts(6), u"\u00C8tna2 Gamma2 -1 Alfa1 beta1 etna1"_s);
+    EXPECT_EQ(texts(10), u"\u00C8tna2 Gamma2 -1 Alfa1 beta1 etna1 zeta1"_s);
+}
+
+// Many books counted at once, on all the cores, must give what counting
+// them one by one gives: the same index for each text (the first met first,
+// whichever part of the books it lies in), the same groups, spellings and
+// sums. Texts repeat across the parts, in other letter cases too, and some
+// need the collator.
+TEST(ValueCounts, ManyBooksAtOnceAsOneByOne)
+{
+    auto collation = std::make_shared<CaselessCollation>(QLocale(QLocale::Italian, QLocale::Italy));
+    std::mt19937 random(2024);
+    const char16_t* const names[] = {u"Rossi", u"ROSSI", u"Verdi", u"B\u00E9la", u"BELA",
+        u"Stra\u00DFe", u"STRASSE", u"Al\u0001fa", u"ALFA", u"", u"\u0152uvre", u"Oeuvre"};
+    std::vector<QByteArray> texts;
+    std::vector<CountedBook> books;
+    for (int i = 0; i < 120000; ++i) {
+        QString text = QString::fromUtf16(names[random() % std::size(names)]);
+        if (random() % 3 == 0)
+            text += QString::number(random() % 20000); // many texts met once or twice
+        texts.push_back(CodePage::windows1252().encode(text));
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const auto amount = [&random]() -> std::optional<double> {
+            if (random() % 4 == 0)
+                return std::nullopt;
+            return double(random() % 100000) / 1000;
+        };
+        books.push_back({texts[i], amount(), amount()});
+    }
+
+    ValueCounts oneByOne(collation);
+    std::vector<uint32_t> expected;
+    for (const CountedBook& book : books) {
+        expected.push_back(oneByOne.textIndex(book.text));
+        oneByOne.add(expected.back(), book.prezzo, book.costo);
+    }
+    ValueCounts atOnce(collation);
+    atOnce.add("Verdi", 1.5, std::nullopt); // a text learned before
+    atOnce.remove("Verdi", 1.5, std::nullopt);
+    std::vector<uint32_t> indexes(books.size(), UINT32_MAX);
+    atOnce.addBooks(
+        books.size(), [&books](std::size_t i) { return books[i]; },
+        [&indexes](std::size_t i, uint32_t text) { indexes[i] = text; });
+
+    EXPECT_EQ(atOnce.books(), oneByOne.books());
+    EXPECT_EQ(atOnce.groupCount(), oneByOne.groupCount());
+    const std::vector<ValueGroup> all = oneByOne.largest(std::size_t(oneByOne.groupCount()));
+    EXPECT_EQ(atOnce.largest(all.size()), all);
+    // The same texts behind the indexes; "Verdi" was learned first, every
+    // other text in the order met.
+    std::map<uint32_t, uint32_t> sameText;
+    std::map<uint32_t, uint32_t> sameIndex;
+    const uint32_t verdi = atOnce.textIndex("Verdi");
+    std::vector<bool> met(books.size() + 1);
+    uint32_t next = verdi + 1;
+    for (std::size_t i = 0; i < books.size(); ++i) {
+        ASSERT_NE(indexes[i], UINT32_MAX) << "book " << i << " was not told its text";
+        const auto [found, added] = sameText.emplace(expected[i], indexes[i]);
+        ASSERT_EQ(found->second, indexes[i]) << "book " << i;
+        ASSERT_EQ(sameIndex.emplace(indexes[i], expected[i]).first->second, expected[i])
+            << "book " << i << " has the index of another text";
+        if (indexes[i] != verdi && !met[indexes[i]]) {
+            ASSERT_EQ(indexes[i], next++) << "book " << i << " was not learned in order";
+            met[indexes[i]] = true;
+        }
+    }
 }
