@@ -62,8 +62,7 @@ bool same(QByteArrayView a, QByteArrayView b)
 // of each book of the part.
 struct ValueCounts::DistinctPart
 {
-    std::string bytes;
-    std::vector<uint32_t> begins {0};
+    TextPool texts;
     std::vector<BookTally> tallies;
     std::vector<uint32_t> ofBook;
     // The hash of each distinct text, and of its key when the key needs no
@@ -71,11 +70,6 @@ struct ValueCounts::DistinctPart
     std::vector<uint64_t> hashes;
     std::vector<uint64_t> keyHashes;
 
-    std::size_t size() const { return begins.size() - 1; }
-    QByteArrayView text(std::size_t d) const
-    {
-        return {bytes.data() + begins[d], qsizetype(begins[d + 1] - begins[d])};
-    }
     void growPlaces(std::vector<uint64_t>& places) const;
 };
 
@@ -88,7 +82,7 @@ void ValueCounts::DistinctPart::growPlaces(std::vector<uint64_t>& places) const
     for (const uint64_t place : places) {
         if (place == 0)
             continue;
-        std::size_t slot = hashOf(text(uint32_t(place) - 1)) & mask;
+        std::size_t slot = hashOf(texts.at(uint32_t(place) - 1)) & mask;
         while (larger[slot] != 0)
             slot = (slot + 1) & mask;
         larger[slot] = place;
@@ -109,7 +103,7 @@ ValueCounts::DistinctPart ValueCounts::distinctTexts(std::size_t begin, std::siz
     // again and again.
     part.ofBook.reserve(end - begin);
     part.tallies.reserve(end - begin);
-    part.begins.reserve(end - begin + 1);
+    part.texts.reserve(end - begin, 0);
     part.hashes.reserve(end - begin);
     part.keyHashes.reserve(end - begin);
     std::string key;
@@ -122,7 +116,7 @@ ValueCounts::DistinctPart ValueCounts::distinctTexts(std::size_t begin, std::siz
     std::array<uint64_t, block> hashes {};
     for (std::size_t first = begin; first < end; first += block) {
         const std::size_t n = std::min(block, end - first);
-        while (2 * (part.size() + n) + 2 > places.size())
+        while (2 * (part.texts.size() + n) + 2 > places.size())
             part.growPlaces(places);
         const std::size_t mask = places.size() - 1;
         for (std::size_t j = 0; j < n; ++j) {
@@ -134,7 +128,7 @@ ValueCounts::DistinctPart ValueCounts::distinctTexts(std::size_t begin, std::siz
             const uint64_t place = places[hashes[j] & mask];
             if (place != 0 && (place & tagBits) == (hashes[j] & tagBits)) {
                 const uint32_t d = uint32_t(place) - 1;
-                __builtin_prefetch(part.bytes.data() + part.begins[d]);
+                __builtin_prefetch(part.texts.address(d));
                 __builtin_prefetch(&part.tallies[d]);
             }
         }
@@ -144,13 +138,11 @@ ValueCounts::DistinctPart ValueCounts::distinctTexts(std::size_t begin, std::siz
             std::size_t slot = hash & mask;
             for (; places[slot] != 0; slot = (slot + 1) & mask) {
                 if ((places[slot] & tagBits) == (hash & tagBits)
-                    && same(part.text(uint32_t(places[slot]) - 1), book.text))
+                    && same(part.texts.at(uint32_t(places[slot]) - 1), book.text))
                     break;
             }
             if (places[slot] == 0) {
-                places[slot] = (hash & tagBits) | (part.size() + 1);
-                part.bytes.append(book.text.data(), std::size_t(book.text.size()));
-                part.begins.push_back(uint32_t(part.bytes.size()));
+                places[slot] = (hash & tagBits) | (part.texts.append(book.text) + 1);
                 part.tallies.emplace_back();
                 part.hashes.push_back(hash);
                 key.clear();
@@ -185,8 +177,7 @@ uint32_t ValueCounts::groupOfKey(QByteArrayView wanted)
             return g;
     }
     m_keySlots[slot] = groups + 1;
-    m_keys.append(wanted.data(), std::size_t(wanted.size()));
-    m_keyBegin.push_back(uint32_t(m_keys.size()));
+    m_keys.append(wanted);
     m_firstSpelling.push_back(none);
     m_groupBooks.push_back(0);
     m_prezzo.emplace_back();
@@ -212,8 +203,7 @@ uint32_t ValueCounts::distinctOf(QByteArrayView text, std::size_t hash)
             return d;
     }
     m_textSlots[slot] = texts + 1;
-    m_texts.append(text.data(), std::size_t(text.size()));
-    m_textBegin.push_back(uint32_t(m_texts.size()));
+    m_texts.append(text);
     m_groupOfText.push_back(none);
     m_textBooks.push_back(0);
     m_nextSpelling.push_back(none);
@@ -260,8 +250,8 @@ void ValueCounts::addBooks(std::size_t count, const std::function<CountedBook(st
     std::size_t distinct = 0;
     std::size_t bytes = 0;
     for (const DistinctPart& part : found) {
-        distinct += part.size();
-        bytes += part.bytes.size();
+        distinct += part.texts.size();
+        bytes += part.texts.byteCount();
     }
     makeRoom(distinct, bytes);
     std::vector<std::vector<uint32_t>> indexes(parts);
@@ -270,7 +260,7 @@ void ValueCounts::addBooks(std::size_t count, const std::function<CountedBook(st
     if (!m_ungrouped.empty())
         groupNewTexts();
     for (std::size_t part = 0; part < parts; ++part) {
-        for (std::size_t d = 0; d < found[part].size(); ++d)
+        for (std::size_t d = 0; d < found[part].texts.size(); ++d)
             addTally(indexes[part][d], found[part].tallies[d]);
         std::size_t i = beginOf(part);
         for (const uint32_t d : found[part].ofBook)
@@ -286,13 +276,13 @@ std::vector<uint32_t> ValueCounts::learn(const DistinctPart& part)
     constexpr std::size_t ahead = 16;
     const std::size_t textMask = m_textSlots.size() - 1;
     const std::size_t keyMask = m_keySlots.size() - 1;
-    std::vector<uint32_t> learned(part.size());
-    for (std::size_t d = 0; d < part.size(); ++d) {
-        if (d + ahead < part.size()) {
+    std::vector<uint32_t> learned(part.texts.size());
+    for (std::size_t d = 0; d < learned.size(); ++d) {
+        if (d + ahead < learned.size()) {
             __builtin_prefetch(m_textSlots.data() + (part.hashes[d + ahead] & textMask));
             __builtin_prefetch(m_keySlots.data() + (part.keyHashes[d + ahead] & keyMask));
         }
-        learned[d] = distinctOf(part.text(d), part.hashes[d]);
+        learned[d] = distinctOf(part.texts.at(d), part.hashes[d]);
     }
     return learned;
 }
@@ -324,14 +314,13 @@ void ValueCounts::makeRoom(std::size_t texts, std::size_t bytes)
         rehash(
             m_keySlots, groups, groups + texts, [this](uint32_t g) { return hashOf(groupKey(g)); });
     }
-    m_texts.reserve(m_texts.size() + bytes);
-    for (std::vector<uint32_t>* list : {&m_textBegin, &m_groupOfText, &m_nextSpelling})
+    m_texts.reserve(texts, bytes);
+    for (std::vector<uint32_t>* list : {&m_groupOfText, &m_nextSpelling})
         list->reserve(list->size() + texts);
     m_textBooks.reserve(m_textBooks.size() + texts);
     // A key has a byte more than its text when the text's bytes have classes.
-    m_keys.reserve(m_keys.size() + bytes + texts);
-    for (std::vector<uint32_t>* list : {&m_keyBegin, &m_firstSpelling})
-        list->reserve(list->size() + texts);
+    m_keys.reserve(texts, bytes + texts);
+    m_firstSpelling.reserve(m_firstSpelling.size() + texts);
     m_groupBooks.reserve(m_groupBooks.size() + texts);
     m_prezzo.reserve(m_prezzo.size() + texts);
     m_costo.reserve(m_costo.size() + texts);
@@ -501,10 +490,9 @@ std::size_t ValueCounts::memoryBytes() const
     std::size_t orderKeys = m_orderKeys.capacity() * sizeof(std::string);
     for (const std::string& key : m_orderKeys)
         orderKeys += key.capacity();
-    return orderKeys + m_texts.capacity() + m_keys.capacity()
-        + (m_textBegin.capacity() + m_textSlots.capacity() + m_groupOfText.capacity()
-              + m_nextSpelling.capacity() + m_ungrouped.capacity() + m_keyBegin.capacity()
-              + m_keySlots.capacity() + m_firstSpelling.capacity())
+    return orderKeys + m_texts.memoryBytes() + m_keys.memoryBytes()
+        + (m_textSlots.capacity() + m_groupOfText.capacity() + m_nextSpelling.capacity()
+              + m_ungrouped.capacity() + m_keySlots.capacity() + m_firstSpelling.capacity())
         * sizeof(uint32_t)
         + (m_textBooks.capacity() + m_groupBooks.capacity()) * sizeof(qint64)
         + (m_prezzo.capacity() + m_costo.capacity()) * sizeof(ExactSum);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "statistics/exactsum.h"
+#include "statistics/textpool.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -118,14 +119,8 @@ private:
     void joinGroup(uint32_t text, uint32_t group);
     void makeRoom(std::size_t texts, std::size_t bytes);
     void addTally(uint32_t text, const BookTally& tally);
-    QByteArrayView distinctText(uint32_t d) const
-    {
-        return {m_texts.data() + m_textBegin[d], qsizetype(m_textBegin[d + 1] - m_textBegin[d])};
-    }
-    QByteArrayView groupKey(uint32_t g) const
-    {
-        return {m_keys.data() + m_keyBegin[g], qsizetype(m_keyBegin[g + 1] - m_keyBegin[g])};
-    }
+    QByteArrayView distinctText(uint32_t d) const { return m_texts.at(d); }
+    QByteArrayView groupKey(uint32_t g) const { return m_keys.at(g); }
     QString spellingOf(uint32_t group) const;
     std::vector<uint32_t> mostBooks(std::size_t count) const;
     void learnOrderKeys(const std::vector<uint32_t>& groups) const;
@@ -133,8 +128,7 @@ private:
     std::shared_ptr<const CaselessCollation> m_collation;
 
     // Distinct texts, back to back, with the group of each.
-    std::string m_texts;
-    std::vector<uint32_t> m_textBegin {0};
+    TextPool m_texts;
     // Open addressing: a slot holds an index plus one, 0 when free.
     std::vector<uint32_t> m_textSlots;
     std::vector<uint32_t> m_groupOfText;
@@ -144,8 +138,7 @@ private:
     std::string m_keyBuffer;
 
     // Groups: their keys back to back (empty for the books without a value).
-    std::string m_keys;
-    std::vector<uint32_t> m_keyBegin {0};
+    TextPool m_keys;
     std::vector<uint32_t> m_keySlots;
     std::vector<uint32_t> m_firstSpelling;
     std::vector<qint64> m_groupBooks;
