@@ -1,6 +1,7 @@
 #include "statistics/valuecounts.h"
 
 #include "components/filter/caselesscollation.h"
+#include "data/bytehash.h"
 #include "data/catalogtable.h"
 
 #include <algorithm>
@@ -27,27 +28,6 @@ void rehash(std::vector<uint32_t>& table, uint32_t count, std::size_t room, Hash
             slot = (slot + 1) & mask;
         table[slot] = i + 1;
     }
-}
-
-// A quick hash of a short text, eight bytes at a time.
-std::size_t hashOf(QByteArrayView bytes)
-{
-    const auto mix = [](uint64_t h, uint64_t word) {
-        h ^= word;
-        h *= 0xFF51AFD7ED558CCDULL;
-        return h ^ (h >> 32);
-    };
-    uint64_t h = 0x9E3779B97F4A7C15ULL ^ uint64_t(bytes.size());
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    for (; left >= 8; left -= 8, p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = mix(h, word);
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, p, std::size_t(left));
-    return std::size_t(mix(h, tail) * 0xC4CEB9FE1A85EC53ULL);
 }
 
 bool same(QByteArrayView a, QByteArrayView b)
@@ -82,7 +62,7 @@ void ValueCounts::DistinctPart::growPlaces(std::vector<uint64_t>& places) const
     for (const uint64_t place : places) {
         if (place == 0)
             continue;
-        std::size_t slot = hashOf(texts.at(uint32_t(place) - 1)) & mask;
+        std::size_t slot = hashBytes(texts.at(uint32_t(place) - 1)) & mask;
         while (larger[slot] != 0)
             slot = (slot + 1) & mask;
         larger[slot] = place;
@@ -121,7 +101,7 @@ ValueCounts::DistinctPart ValueCounts::distinctTexts(std::size_t begin, std::siz
         const std::size_t mask = places.size() - 1;
         for (std::size_t j = 0; j < n; ++j) {
             books[j] = bookAt(first + j);
-            hashes[j] = hashOf(books[j].text);
+            hashes[j] = hashBytes(books[j].text);
             __builtin_prefetch(&places[hashes[j] & mask]);
         }
         for (std::size_t j = 0; j < n; ++j) {
@@ -148,7 +128,7 @@ ValueCounts::DistinctPart ValueCounts::distinctTexts(std::size_t begin, std::siz
                 key.clear();
                 const bool keyed
                     = book.text.isEmpty() || collation.appendClassedKey(book.text, key);
-                part.keyHashes.push_back(keyed ? hashOf(key) : 0);
+                part.keyHashes.push_back(keyed ? hashBytes(key) : 0);
             }
             const auto d = uint32_t(places[slot]) - 1;
             part.tallies[d].add(book);
@@ -168,9 +148,9 @@ uint32_t ValueCounts::groupOfKey(QByteArrayView wanted)
 {
     const auto groups = uint32_t(m_groupBooks.size());
     if (2 * std::size_t(groups) + 2 > m_keySlots.size())
-        rehash(m_keySlots, groups, groups, [this](uint32_t g) { return hashOf(groupKey(g)); });
+        rehash(m_keySlots, groups, groups, [this](uint32_t g) { return hashBytes(groupKey(g)); });
     const std::size_t mask = m_keySlots.size() - 1;
-    std::size_t slot = hashOf(wanted) & mask;
+    std::size_t slot = hashBytes(wanted) & mask;
     for (; m_keySlots[slot] != 0; slot = (slot + 1) & mask) {
         const uint32_t g = m_keySlots[slot] - 1;
         if (same(groupKey(g), wanted))
@@ -187,14 +167,15 @@ uint32_t ValueCounts::groupOfKey(QByteArrayView wanted)
 
 uint32_t ValueCounts::distinctOf(QByteArrayView text)
 {
-    return distinctOf(text, hashOf(text));
+    return distinctOf(text, hashBytes(text));
 }
 
 uint32_t ValueCounts::distinctOf(QByteArrayView text, std::size_t hash)
 {
     const auto texts = uint32_t(m_groupOfText.size());
     if (2 * std::size_t(texts) + 2 > m_textSlots.size())
-        rehash(m_textSlots, texts, texts, [this](uint32_t d) { return hashOf(distinctText(d)); });
+        rehash(
+            m_textSlots, texts, texts, [this](uint32_t d) { return hashBytes(distinctText(d)); });
     const std::size_t mask = m_textSlots.size() - 1;
     std::size_t slot = hash & mask;
     for (; m_textSlots[slot] != 0; slot = (slot + 1) & mask) {
@@ -308,11 +289,11 @@ void ValueCounts::makeRoom(std::size_t texts, std::size_t bytes)
     const auto groups = uint32_t(m_groupBooks.size());
     if (2 * (learnedTexts + texts) + 2 > m_textSlots.size()) {
         rehash(m_textSlots, learnedTexts, learnedTexts + texts,
-            [this](uint32_t d) { return hashOf(distinctText(d)); });
+            [this](uint32_t d) { return hashBytes(distinctText(d)); });
     }
     if (2 * (groups + texts) + 2 > m_keySlots.size()) {
-        rehash(
-            m_keySlots, groups, groups + texts, [this](uint32_t g) { return hashOf(groupKey(g)); });
+        rehash(m_keySlots, groups, groups + texts,
+            [this](uint32_t g) { return hashBytes(groupKey(g)); });
     }
     m_texts.reserve(texts, bytes);
     for (std::vector<uint32_t>* list : {&m_groupOfText, &m_nextSpelling})

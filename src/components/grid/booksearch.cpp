@@ -1,5 +1,6 @@
 #include "components/grid/booksearch.h"
 
+#include "data/bytehash.h"
 #include "data/codepage.h"
 #include "data/valuetext.h"
 
@@ -26,25 +27,6 @@ char16_t foldedCharacter(char16_t c)
         return u' ';
     const QString decomposed = QString(QChar(c)).normalized(QString::NormalizationForm_D);
     return QChar::toLower(decomposed.isEmpty() ? c : decomposed.at(0).unicode());
-}
-
-// Eight bytes at a time, each word mixed in by a multiplication.
-uint64_t hashBytes(std::string_view bytes)
-{
-    constexpr uint64_t factor = 0x9E3779B97F4A7C15ULL;
-    uint64_t hash = uint64_t(bytes.size()) * factor;
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        hash = (hash ^ word) * factor;
-        hash ^= hash >> 29;
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, p, n);
-    hash = (hash ^ tail) * factor;
-    return hash ^ (hash >> 32);
 }
 
 // The distinct values of a column met while its index is made, found again

@@ -1,5 +1,6 @@
 #include "components/grid/columnorder.h"
 
+#include "data/bytehash.h"
 #include "data/collation.h"
 
 #include <algorithm>
@@ -9,25 +10,6 @@
 namespace {
 
 constexpr uint32_t noValue = UINT32_MAX;
-
-// Eight bytes at a time, each word mixed in by a multiplication.
-uint64_t hashBytes(QByteArrayView bytes)
-{
-    constexpr uint64_t factor = 0x9E3779B97F4A7C15ULL;
-    uint64_t hash = uint64_t(bytes.size()) * factor;
-    const char* p = bytes.data();
-    qsizetype n = bytes.size();
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        hash = (hash ^ word) * factor;
-        hash ^= hash >> 29;
-    }
-    uint64_t tail = 0;
-    std::memcpy(&tail, p, std::size_t(n));
-    hash = (hash ^ tail) * factor;
-    return hash ^ (hash >> 32);
-}
 
 // Numbers mapped to keys that order as the numbers do; 0 is the blank value.
 uint64_t numberKey(std::optional<double> value)
