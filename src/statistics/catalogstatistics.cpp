@@ -71,32 +71,22 @@ CatalogueStatistics::Column& CatalogueStatistics::groupColumn()
 
 uint32_t CatalogueStatistics::textIndexOf(Column& column, RowId row, bool afresh)
 {
-    std::vector<uint32_t>& known = column.rowText;
-    if (!afresh && row < known.size() && known[row] != 0)
-        return known[row] - 1;
+    if (const uint32_t known = column.knownText(row); known != 0 && !afresh)
+        return known - 1;
     const uint32_t index = column.counts->textIndex(m_table.textBytes(row, m_groupField));
-    if (row >= known.size())
-        known.resize(std::max<std::size_t>(row + 1, m_table.rowIdLimit()));
-    known[row] = index + 1;
+    std::vector<uint32_t>& rowText = column.rowText;
+    if (row >= rowText.size())
+        rowText.resize(std::max<std::size_t>(row + 1, m_table.rowIdLimit()));
+    rowText[row] = index + 1;
     return index;
 }
 
-// Counts a shown book in the group column when its text is known; a book
-// whose text is not waits, to be counted with all such books at once.
-bool CatalogueStatistics::countKnownValue(
-    Column& column, RowId row, std::optional<double> prezzo, std::optional<double> costo)
-{
-    if (row >= column.rowText.size() || column.rowText[row] == 0)
-        return false;
-    column.counts->add(column.rowText[row] - 1, prezzo, costo);
-    return true;
-}
-
-// The books waiting are counted together, their texts read on all the cores.
+// The books whose text is not known yet are counted together, their texts
+// read on all the cores.
 void CatalogueStatistics::countWaiting(Column& column, const std::vector<RowId>& waiting)
 {
-    std::vector<uint32_t>& known = column.rowText;
-    known.resize(std::max<std::size_t>(known.size(), m_table.rowIdLimit()));
+    std::vector<uint32_t>& rowText = column.rowText;
+    rowText.resize(std::max<std::size_t>(rowText.size(), m_table.rowIdLimit()));
     const Field field = m_groupField;
     column.counts->addBooks(
         waiting.size(),
@@ -105,7 +95,7 @@ void CatalogueStatistics::countWaiting(Column& column, const std::vector<RowId>&
             return CountedBook {m_table.textBytes(row, field), m_table.number(row, Field::Prezzo),
                 m_table.number(row, Field::Costo)};
         },
-        [&](std::size_t i, uint32_t text) { known[waiting[i]] = text + 1; });
+        [&](std::size_t i, uint32_t text) { rowText[waiting[i]] = text + 1; });
 }
 
 void CatalogueStatistics::forgetRow(RowId row)
@@ -134,12 +124,13 @@ void CatalogueStatistics::setGroupField(Field field)
     column.counts->clearCounts();
     std::vector<RowId> waiting;
     waiting.reserve(std::size_t(m_view.dataRowCount()));
-    const bool anyKnown = !column.rowText.empty();
     forEachShownBook([&](RowId row) {
-        if (!anyKnown
-            || !countKnownValue(
-                column, row, m_table.number(row, Field::Prezzo), m_table.number(row, Field::Costo)))
+        if (const uint32_t known = column.knownText(row)) {
+            column.counts->add(
+                known - 1, m_table.number(row, Field::Prezzo), m_table.number(row, Field::Costo));
+        } else {
             waiting.push_back(row);
+        }
     });
     countWaiting(column, waiting);
     emit changed();
@@ -237,7 +228,9 @@ void CatalogueStatistics::countAgain()
         if (book.costo)
             costi.push_back(*book.costo);
         m_years.add(book.date);
-        if (!countKnownValue(column, row, book.prezzo, book.costo))
+        if (const uint32_t known = column.knownText(row))
+            column.counts->add(known - 1, book.prezzo, book.costo);
+        else
             waiting.push_back(row);
     });
     countWaiting(column, waiting);

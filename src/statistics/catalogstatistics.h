@@ -89,6 +89,9 @@ private:
         std::unique_ptr<ValueCounts> counts;
         // The index of each row's text plus one, by RowId; 0 when not known.
         std::vector<uint32_t> rowText;
+
+        // The index of the row's text plus one; 0 when not known.
+        uint32_t knownText(RowId row) const { return row < rowText.size() ? rowText[row] : 0; }
     };
     struct BookValues;
     BookValues valuesOf(RowId row) const;
@@ -96,8 +99,6 @@ private:
     // The index of a row's text in the counted column, remembered until the
     // row changes; read afresh when its value may have changed.
     uint32_t textIndexOf(Column& column, RowId row, bool afresh);
-    bool countKnownValue(
-        Column& column, RowId row, std::optional<double> prezzo, std::optional<double> costo);
     void countWaiting(Column& column, const std::vector<RowId>& waiting);
     void forgetRow(RowId row);
     void forgetRows();

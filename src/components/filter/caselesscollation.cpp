@@ -51,6 +51,10 @@ std::vector<int32_t> baseAndAccents(const UCollator* collator, char16_t c)
     return weights;
 }
 
+// The first byte of an equality key: its kind.
+constexpr char classesKey = '\x02'; // the classes of the text's characters
+constexpr char collatorKey = '\x03'; // the collator's own key
+
 bool inCodePage(char16_t c)
 {
     const CodePage& codePage = CodePage::windows1252();
@@ -302,21 +306,20 @@ std::vector<std::string> CaselessCollation::keysOnAllCores(std::size_t count,
 }
 
 // Classed texts, and texts with the elements of classed characters, have
-// their classes after the byte 2; other texts their collation key after the
-// byte 3. The two kinds never compare equal: a text equal to a classed one
-// has the same elements at secondary strength, which its classes are read
-// from.
+// their classes for a key; other texts the collator's key. The two kinds never compare equal: a
+// text equal to a classed one has the same elements at secondary strength, which its classes are
+// read from.
 void CaselessCollation::appendEqualityKey(
     const Collator& collator, QByteArrayView text, std::string& key) const
 {
     if (appendClassedKey(text, key))
         return;
     const std::size_t start = key.size();
-    key.push_back('\x02');
+    key.push_back(classesKey);
     if (appendClassesOfElements(collator, text, key))
         return;
     key.resize(start);
-    key.push_back('\x03');
+    key.push_back(collatorKey);
     appendKeyOf(collator.icu, text, key);
 }
 
@@ -325,7 +328,7 @@ bool CaselessCollation::appendClassedKey(QByteArrayView text, std::string& key) 
     const std::size_t start = key.size();
     key.resize(start + 1 + std::size_t(text.size()));
     char* classes = key.data() + start;
-    *classes++ = '\x02';
+    *classes++ = classesKey;
     for (const char c : text) {
         const unsigned char byte = byteClass(c);
         if (byte == 0) {
